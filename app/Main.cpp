@@ -1,0 +1,3 @@
+#include "OrvekManagerApplication.h"
+
+START_JUCE_APPLICATION (OrvekManagerApplication)

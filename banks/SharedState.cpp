@@ -1,0 +1,3 @@
+#include "SharedState.h"
+
+std::atomic<bool> g_isMordaLine { false };

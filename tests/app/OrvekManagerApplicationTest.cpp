@@ -1,0 +1,108 @@
+#include "app/OrvekManagerApplication.h"
+#include "app/TarqatroneManagerGui.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Limits = OrvekManagerApplication::MainWindow::Limits;
+
+struct ScaleCase { double scale; Limits expected; };
+
+class ResizeLimits : public ::testing::TestWithParam<ScaleCase> {};
+
+void expectLimits (const Limits& actual, const Limits& expected)
+{
+    EXPECT_EQ (actual.minWidth, expected.minWidth);
+    EXPECT_EQ (actual.minHeight, expected.minHeight);
+    EXPECT_EQ (actual.maxWidth, expected.maxWidth);
+    EXPECT_EQ (actual.maxHeight, expected.maxHeight);
+}
+
+/** Resets the global scale after a test that changed it. */
+struct ScopedGlobalScale
+{
+    explicit ScopedGlobalScale (double scale) { juce::Desktop::getInstance().setGlobalScaleFactor ((float) scale); }
+    ~ScopedGlobalScale()                      { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+};
+}
+
+TEST_P (ResizeLimits, AreDividedByTheGlobalScaleAndTruncated)
+{
+    expectLimits (OrvekManagerApplication::MainWindow::limitsForScale (GetParam().scale), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, ResizeLimits, ::testing::Values (
+    ScaleCase { 1.0,  { 864, 540, 16000, 10000 } },
+    ScaleCase { 1.25, { 691, 432, 12800, 8000 } },
+    ScaleCase { 0.6,  { 1440, 900, 26666, 16666 } },
+    ScaleCase { 1.5,  { 576, 360, 10666, 6666 } }));
+
+TEST (MainWindow, OpensTitledAndSizedWithTheEditorAsContent)
+{
+    OrvekManagerApplication::MainWindow window ("ORVEK Manager");
+
+    EXPECT_EQ (window.getName(), "ORVEK Manager");
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isResizable());
+    EXPECT_FALSE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getWidth(), 1440);
+
+    // The aspect ratio keeps the editor at its 1440 x 900 design size under the title bar.
+    EXPECT_EQ (window.getHeight(), 900 + window.getTitleBarHeight());
+    ASSERT_NE (dynamic_cast<TarqatroneManagerGui*> (window.getContentComponent()), nullptr);
+    const auto border = window.getContentComponentBorder();
+    EXPECT_EQ (window.getContentComponent()->getWidth(), 1440 - border.getLeftAndRight());
+    EXPECT_EQ (window.getContentComponent()->getHeight(), 900 + window.getTitleBarHeight() - border.getTopAndBottom());
+
+    EXPECT_NE (window.getMinimiseButton(), nullptr);
+    EXPECT_NE (window.getCloseButton(), nullptr);
+    EXPECT_EQ (window.getMaximiseButton(), nullptr);
+
+    auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 864);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 540);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 16000);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1440.0 / (900.0 + window.getTitleBarHeight()), 1e-9);
+}
+
+TEST (MainWindow, ResizeLimitsFollowTheGlobalScale)
+{
+    ScopedGlobalScale scale (1.25);
+    OrvekManagerApplication::MainWindow window ("ORVEK Manager");
+    window.setSize (1200, 800);
+
+    auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    expectLimits ({ constrainer->getMinimumWidth(), constrainer->getMinimumHeight(),
+                    constrainer->getMaximumWidth(), constrainer->getMaximumHeight() },
+                  { 691, 432, 12800, 8000 });
+}
+
+TEST (OrvekManagerApplication, OwnsTheWindowFromInitialiseToShutdownAndCloseQuits)
+{
+    OrvekManagerApplication app;
+    EXPECT_EQ (app.getApplicationName(), "ORVEK Manager");
+    EXPECT_EQ (app.getApplicationVersion(), "1.5.6");
+    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+    EXPECT_EQ (app.getMainWindow(), nullptr);
+
+    app.initialise ({});
+    auto* window = dynamic_cast<OrvekManagerApplication::MainWindow*> (app.getMainWindow());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "ORVEK Manager");
+
+    auto* delegate = dynamic_cast<ApplicationDelegate*> (juce::JUCEApplication::getInstance());
+    ASSERT_NE (delegate, nullptr);
+    EXPECT_EQ (delegate->getMainWindow(), window);
+
+    // The close button asks nothing: the message loop is told to stop at once.
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    window->closeButtonPressed();
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    app.shutdown();
+    EXPECT_EQ (app.getMainWindow(), nullptr);
+}
