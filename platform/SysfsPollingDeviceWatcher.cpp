@@ -1,0 +1,36 @@
+#include "SysfsPollingDeviceWatcher.h"
+
+SysfsPollingDeviceWatcher::SysfsPollingDeviceWatcher (std::string sysfsRoot, int intervalMs)
+    : root (juce::String (sysfsRoot))
+{
+    lastSnapshot = takeSnapshot();
+    startTimer (intervalMs);
+}
+
+SysfsPollingDeviceWatcher::~SysfsPollingDeviceWatcher()
+{
+    stopTimer();
+}
+
+juce::StringArray SysfsPollingDeviceWatcher::takeSnapshot() const
+{
+    juce::StringArray names;
+
+    for (const auto* folder : { "class/tty", "bus/usb/devices", "class/sound" })
+        for (const auto& entry : root.getChildFile (folder).findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (juce::String (folder) + "/" + entry.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+void SysfsPollingDeviceWatcher::timerCallback()
+{
+    auto snapshot = takeSnapshot();
+
+    if (snapshot == lastSnapshot)
+        return;
+
+    lastSnapshot = std::move (snapshot);
+    notifyDeviceNodesChanged();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/DeviceWatcher.h"
+
+#include <juce_events/juce_events.h>
+
+/** Device notices from udev's monitor (tty, usb and sound devices added or
+    removed). A thread of its own waits for the events; listeners hear of them
+    on the message thread, several close together as one notice. */
+class UdevDeviceWatcher final : public DeviceWatcher,
+                                private juce::Thread,
+                                private juce::AsyncUpdater
+{
+public:
+    UdevDeviceWatcher();
+    ~UdevDeviceWatcher() override;
+
+    using DeviceWatcher::addListener;      // not the thread's
+    using DeviceWatcher::removeListener;
+
+    /** False when udev could not be reached; the watcher then stays silent. */
+    bool isWatching() const noexcept   { return monitor != nullptr; }
+
+    /** Whether a udev daemon runs here, so its monitor will hear anything. */
+    static bool isUdevRunning();
+
+private:
+    void run() override;
+    void handleAsyncUpdate() override;
+
+    struct udev* udevContext = nullptr;
+    struct udev_monitor* monitor = nullptr;
+    int stopFd = -1;
+};
