@@ -96,7 +96,7 @@ bool configureLine (int device)
 
 void lowerModemLines (int device)
 {
-    // Kept low as the instrument's own driver settings have them; a pseudo-terminal has no such lines.
+    // The instrument is driven with DTR and RTS low; a pseudo-terminal has no such lines.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl (device, TIOCMBIC, &lines);
 }
