@@ -34,6 +34,11 @@ struct FactoryFileRecord
     juce::String md5;   // 32 lowercase hex digits of exactly these bytes
 };
 
+/** The bytes of a factory file compiled into the program, found by its file
+    name; null with size 0 when the build holds no such file. The tables below
+    take their data from here and their md5 from those bytes. */
+const void* findEmbeddedFactoryFile (const juce::String& fileName, int& size);
+
 extern const std::vector<FactoryFileRecord>& g_tarqaFactoryBanks;     // 18, Tarqatrone Patch/Packs
 extern const std::vector<FactoryFileRecord>& g_tarqaFactoryBackups;   // 4, Tarqatrone Backup
 extern const std::vector<FactoryFileRecord>& g_mordaFactoryBanks;     // 14, Mordatrone Patch/Packs
@@ -42,7 +47,8 @@ extern const std::vector<FactoryFileRecord>& g_mordaFactoryBackups;   // 2, Mord
 /** The md5 texts of the 18 Tarqatrone factory bank records, nothing else. */
 extern const juce::StringArray& g_tarqaFactoryDigests;
 
-/** True when md5Hex equals one factory bank digest, case-sensitively. */
+/** True when md5Hex equals one factory bank digest, case-sensitively; never
+    for an empty text (a record without content has no digest). */
 bool isFactoryDigest (const juce::String& md5Hex);
 
 extern const juce::StringArray g_firmwareExtensions;        // {"dat"}

@@ -45,11 +45,16 @@ public:
     int readMordaBank (juce::InputStream& in);
 
     TarqaDat* getPart (bool lower);
+
+    /** Renames the multi and its two parts: names holds {multi, upper, lower}.
+        The multi slot must be used; then each part that holds a patch and
+        this bank notify once. */
     int renameWithParts (int slot, juce::StringArray names);
     void clear();
     bool isFull();
     int countComplete();
     bool isComplete (int slot);
+    /** Within bank: copies the multi at `from` to `to`, only when it is complete. */
     void copyMulti (MultiTarqaDat& bank, int from, int to);
     void setMultiPatches (std::vector<MultiPatchRecord> records, int first);
     std::vector<MultiPatchRecord> getMultiPatches (juce::SparseSet<int> selection);
@@ -62,5 +67,10 @@ public:
     uint8_t factoryFlag = 0;
 
 private:
+    uint8_t* usedRecord (int slot, bool morda);
+    bool writeMultiName (int slot, const juce::String& name, bool morda);
+    int readMulti (int slot, MultiPatchRecord* out, bool morda);
+    int writeMulti (int slot, const MultiPatchRecord* in, bool morda);
+
     JUCE_DECLARE_NON_COPYABLE (MultiTarqaDat)
 };

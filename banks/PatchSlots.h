@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 /** Slot capacities and the largest patch sizes that files carry. */
 namespace SlotSize
@@ -28,3 +30,41 @@ using TarqaPatchSlot = PatchSlot<SlotSize::tarqaPatch>;
 using MordaPatchSlot = PatchSlot<SlotSize::mordaPatch>;
 using TarqaMultiSlot = PatchSlot<SlotSize::tarqaMulti>;
 using MordaMultiSlot = PatchSlot<SlotSize::mordaMulti>;
+
+/** The store rule of every slot: a length above the capacity is refused and
+    changes nothing (false); null data or a length of 0 or less empties the
+    slot and keeps its old length; else the bytes are copied and the slot used. */
+template <int capacity>
+bool storeInSlot (PatchSlot<capacity>& slot, const void* data, int length)
+{
+    if (length > capacity)
+        return false;
+
+    if (data == nullptr || length <= 0)
+    {
+        slot.used = 0;
+        return true;
+    }
+
+    std::memmove (slot.data, data, (size_t) length);
+    slot.length = length;
+    slot.used = 1;
+    return true;
+}
+
+/** Copies a used slot's bytes into out (when not null; it must hold the
+    slot's capacity) and returns their number; 0 for an empty slot. */
+template <int capacity>
+int readFromSlot (const PatchSlot<capacity>& slot, void* out)
+{
+    if (slot.used == 0)
+        return 0;
+
+    // The arrays are public, so a length written from outside is kept within the slot.
+    const auto length = std::clamp<int> (slot.length, 0, capacity);
+
+    if (out != nullptr && length > 0)
+        std::memmove (out, slot.data, (size_t) length);
+
+    return length;
+}

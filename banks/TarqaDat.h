@@ -56,6 +56,12 @@ public:
     bool isFull();
     int countPatches();
 
+    /** Copies slot `from` of source into slot `to` of this bank on the current
+        line: the patch bytes (an empty source empties the slot) and, on the
+        Mordatrone line, the extension, which replaces the one there. Notifies
+        as the store operations do. */
+    void copySlotFrom (TarqaDat& source, int from, int to);
+
     /** Empties both slot arrays and frees every extension. */
     void clearSlots();
 
@@ -66,6 +72,8 @@ public:
     uint8_t factoryFlag = 0;
 
 private:
+    void copySlot (TarqaDat& source, int from, int to, bool morda);
+
     JUCE_DECLARE_NON_COPYABLE (TarqaDat)
 };
 
