@@ -1,0 +1,3 @@
+#include "MyAlertLoolAndFeel.h"
+
+MyAlertLoolAndFeel* g_alertLook = nullptr;

@@ -1,0 +1,128 @@
+#include "banks/SharedState.h"
+#include "link/ProgressDialog.h"
+#include "support/Artefacts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A progress dialog on a clock the test moves. */
+struct ClockedDialog
+{
+    juce::int64 nowMs = 0;
+    ProgressDialog dialog { [this] { return nowMs; } };
+};
+}
+
+TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
+{
+    g_isMordaLine = false;
+    ClockedDialog clocked;
+    auto& dialog = clocked.dialog;
+    EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
+
+    dialog.show (10);
+    auto* window = dialog.getWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (dialog.getState(), TransferProgressSink::windowShown);
+    EXPECT_EQ (window->getName(), "progress");
+    EXPECT_EQ (window->getWidth(), 280);
+    EXPECT_EQ (window->getHeight(), 195);
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_FALSE (window->isResizable());
+
+    auto* info = dialog.getTransInfo();
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getBar().getBounds(), juce::Rectangle<int> (19, 72, 240, 13));
+    EXPECT_EQ (info->getCancelButton().getBounds(), juce::Rectangle<int> (94, 105, 87, 26));
+
+    dialog.update (10, 1, 12);
+    EXPECT_EQ (info->getStatusText(), "(0 out of 10 patches transferred)\r\n0 seconds left...");
+
+    clocked.nowMs = 3000;
+    dialog.update (7, 1, 9);
+    EXPECT_EQ (info->getStatusText(), "(3 out of 10 patches transferred)\r\n7 seconds left...");
+    EXPECT_DOUBLE_EQ (dialog.getCounter().fraction, 0.3);
+    EXPECT_TRUE (info->getCancelButton().isVisible());
+
+    clocked.nowMs = 10000;
+    dialog.update (0, 1, 2);
+    EXPECT_EQ (info->getStatusText(), "Tarqatrone is writing flash.\nDo not turn off the power supply!");
+    EXPECT_FALSE (info->getCancelButton().isVisible());
+    runMessageLoop (100);
+    saveScaledSnapshots (*window, "progress-window-flash");
+
+    dialog.update (0, 0, 0);
+    EXPECT_EQ (dialog.getWindow(), nullptr);
+    EXPECT_EQ (dialog.getTransInfo(), nullptr);
+    EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
+
+    runMessageLoop (50);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
+{
+    for (bool byTitleBar : { false, true })
+    {
+        SCOPED_TRACE (byTitleBar ? "title bar" : "Cancel button");
+        ClockedDialog clocked;
+        auto& dialog = clocked.dialog;
+        dialog.addMultis (2);
+        dialog.show (4);
+        dialog.update (4, 0, 6);
+
+        if (byTitleBar)
+            dialog.getWindow()->closeButtonPressed();
+        else
+            dialog.getTransInfo()->getCancelButton().triggerClick();
+        runMessageLoop (50);
+        EXPECT_EQ (dialog.getState(), TransferProgressSink::cancelPressed);
+
+        // What the dispatcher does next: the recover text, then the window goes.
+        dialog.showRecoverText();
+        dialog.close (TransferProgressSink::running);
+        EXPECT_EQ (dialog.getWindow(), nullptr);
+        EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
+        EXPECT_FALSE (dialog.getCounter().isCountingMultis());
+        EXPECT_EQ (dialog.getCounter().getMultiCount(), 0);
+
+        // Closing again (as after a reset that already closed it) is harmless.
+        dialog.close (TransferProgressSink::running);
+        runMessageLoop (30);
+    }
+}
+
+TEST (ProgressDialog, CanBeDeletedWhileItsWindowShows)
+{
+    auto dialog = std::make_unique<ProgressDialog>();
+    dialog->show (0);
+    dialog->update (0, 0, 3);
+    EXPECT_EQ (dialog->getTransInfo()->getStatusText(), "Retrieving data from Tarqatrone.");
+    runMessageLoop (60);
+
+    dialog = nullptr;
+    runMessageLoop (100);   // the bar's timer would read the freed counts here
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST (ProgressDialog, Screenshots)
+{
+    for (bool morda : { false, true })
+    {
+        g_isMordaLine = morda;
+        ProgressDialog dialog;
+        dialog.show (10);
+        dialog.update (6, 1, 8);
+        runMessageLoop (200);   // the bar moves towards its value
+        saveScaledSnapshots (*dialog.getWindow(), juce::String ("progress-window-") + (morda ? "morda" : "tarqa"));
+        dialog.close (TransferProgressSink::running);
+    }
+    g_isMordaLine = false;
+}
