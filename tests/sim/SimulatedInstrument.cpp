@@ -111,9 +111,12 @@ std::vector<Bytes> SimulatedInstrument::takeDueFrames (int64_t nowMs)
 
 std::optional<int64_t> SimulatedInstrument::nextDueMs() const
 {
-    if (outbox.empty())
-        return std::nullopt;
-    return outbox.front().dueMs;
+    std::optional<int64_t> due;
+    if (! outbox.empty())
+        due = outbox.front().dueMs;
+    if (faults.chatterEveryMs > 0 && ! gone)
+        due = due ? std::min (*due, nextChatterMs) : nextChatterMs;
+    return due;
 }
 
 void SimulatedInstrument::sendUnsolicited (const Bytes& payload, int64_t nowMs)
