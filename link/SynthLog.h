@@ -13,6 +13,6 @@ void SynthLog (const char* format, ...)
 #endif
     ;
 
-/** <application data>/ORVEK_Manager/debug, which on Linux is
-    ~/.config/ORVEK_Manager/debug (or under $XDG_CONFIG_HOME). */
+/** <application data>/ORVEK_Manager/debug, beside the settings file: on
+    Linux ~/.config/ORVEK_Manager/debug. */
 juce::File getSynthLogFolder();

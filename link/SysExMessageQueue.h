@@ -42,7 +42,7 @@ struct QueueRecord
     thread runs RecvFrame(); the dispatcher assembles and queues payloads on
     the message thread. One lock guards pools, ring, records and slices; a
     second serialises frames on the wire. Responses and give-ups are handed to
-    the response poster outside both locks. */
+    the response poster outside both of them. */
 class SysExMessageQueue : private juce::Timer
 {
 public:

@@ -2,6 +2,7 @@
 #include "link/ResponseCallbacks.h"
 #include "link/ResponseFactory.h"
 #include "link/ResponseMessages.h"
+#include "banks/BankDatBase.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 
@@ -428,4 +429,36 @@ TEST_F (Completions, LeaveRequestsAlwaysCarryACallback)
     EXPECT_TRUE (ReqLeaveSlienceMsg (nullptr).responseCallback (&fine));
     EXPECT_EQ (ReqLeaveSlienceMsg().code, REQ_LEAVE_SLIENCE);
     EXPECT_TRUE (statusTexts.isEmpty());
+}
+
+namespace
+{
+class CountingBank : public BankDatBase
+{
+public:
+    BankInfo getBankInfo() const override { return {}; }
+    int save() override { ++saves; return result; }
+
+    int saves = 0;
+    int result = 0;
+};
+}
+
+TEST_F (Completions, BankIsSavedAfterLeaveAndAFailedSaveIsShown)
+{
+    CountingBank bank;
+    ReqLeaveSlienceMsg leave (static_cast<BankDatBase*> (&bank));
+    CommRespMessage fine (27, 0, {}), failed (27, 1, {}), other (27, 2, {});
+
+    EXPECT_FALSE (leave.responseCallback (&failed));
+    EXPECT_FALSE (leave.responseCallback (&other));
+    EXPECT_EQ (bank.saves, 0);
+
+    EXPECT_TRUE (leave.responseCallback (&fine));
+    EXPECT_EQ (bank.saves, 1);
+    EXPECT_TRUE (statusTexts.isEmpty());
+
+    bank.result = -1;
+    EXPECT_TRUE (leave.responseCallback (&fine)) << "the sequence is over either way";
+    EXPECT_EQ (statusTexts, juce::StringArray (CompletionText::bankNotSaved));
 }
