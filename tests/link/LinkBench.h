@@ -1,0 +1,124 @@
+#pragma once
+
+#include "link/LinkHooks.h"
+#include "link/MidiDeviceBase.h"
+#include "link/SysExCodes.h"
+#include "link/SysExMessageQueue.h"
+#include "banks/StatusText.h"
+#include "fakes/FakeCdcPortSource.h"
+#include "platform/CdcPortSource.h"
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** A progress window without a window: the state is the test's to set. */
+struct RecordingProgress : TransferProgressSink
+{
+    int getState() const override                   { return state; }
+    void show (int) override                        {}
+    void update (int, int, int) override            {}
+    void close (int newState) override              { state = newState; closedWith.push_back (newState); }
+    void showRecoverText() override                 {}
+    void addMultis (int) override                   {}
+
+    int state = noWindow;
+    std::vector<int> closedWith;
+};
+
+/** What the link told the world around it, and a queue of the test's own.
+    Install in a fixture; everything is put back when it goes. */
+class LinkSurroundings
+{
+public:
+    LinkSurroundings()
+    {
+        LinkHooks hooks;
+        hooks.clearRequests = [this] { ++clearedRequests; };
+        hooks.requestHardwareVersion = [this]
+        {
+            ++versionRequests;
+            queue.PutQueue (SysExPayload (REQ_GET_HARDWARE_VER));
+        };
+        hooks.connectedDeviceChanged = [this] (const HardwareVersionRecord& record) { devices.push_back (record); };
+        hooks.progressWindow = [this] { return &progress; };
+        setLinkHooks (hooks);
+
+        setStatusTextSink ([this] (const juce::String& text)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            statusTexts.add (text);
+        });
+
+        setCdcPortSource (cdcPorts);
+    }
+
+    ~LinkSurroundings()
+    {
+        setLinkHooks ({});
+        setStatusTextSink (nullptr);
+        setCdcPortSource (nullptr);
+        g_connectedDeviceType = -1;
+    }
+
+    /** Ticks the queue (and runs the message loop) until the condition holds. */
+    bool runUntil (const std::function<bool()>& condition, int timeoutMs = 5000, const std::function<void()>& afterTick = {})
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            queue.tick();
+            if (afterTick)
+                afterTick();
+            else
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        return true;
+    }
+
+    template <typename Response>
+    std::vector<juce::ReferenceCountedObjectPtr<Response>> responsesOf()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        std::vector<juce::ReferenceCountedObjectPtr<Response>> found;
+        for (auto& response : responses)
+            if (auto* r = dynamic_cast<Response*> (response.get()))
+                found.push_back (r);
+        return found;
+    }
+
+    juce::StringArray getStatusTexts()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return statusTexts;
+    }
+
+    std::mutex lock;
+    std::vector<CommRespMessage::Ptr> responses;
+    juce::StringArray statusTexts;
+    int clearedRequests = 0;
+    int versionRequests = 0;
+    std::vector<HardwareVersionRecord> devices;
+    RecordingProgress progress;
+    std::shared_ptr<FakeCdcPortSource> cdcPorts = std::make_shared<FakeCdcPortSource>();
+
+    SysExMessageQueue queue { nullptr, [this] (CommRespMessage::Ptr response)
+                              {
+                                  const std::lock_guard<std::mutex> guard (lock);
+                                  responses.push_back (response);
+                              }, false };
+};
+
+/** Publishes a link as the program's for one test. */
+struct ProgramLink
+{
+    explicit ProgramLink (MidiDeviceBase& link)   { g_midiDevice = &link; }
+    ~ProgramLink()                                { g_midiDevice = nullptr; }
+};

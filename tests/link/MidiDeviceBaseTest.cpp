@@ -1,0 +1,411 @@
+#include "LinkBench.h"
+#include "link/DeviceChangeHandler.h"
+#include "link/ResponseMessages.h"
+#include "link/SysExFrame.h"
+#include "fakes/FakeDeviceWatcher.h"
+#include "fakes/FakeMidiBackend.h"
+#include "fakes/FakeSerialPort.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+const juce::String unitPortName = "TARQATRONE MIDI 1";
+
+Bytes frameOf (Bytes payload) { return SysExFrame::build (payload); }
+
+Bytes versionReply (int model) { return frameOf ({ RESP_GET_HARDWARE_VER, 0, 0x23, 0x01, (uint8_t) model, 0, 0x56, 0x04 }); }
+
+Bytes phraseReply (std::size_t phraseBytes)
+{
+    Bytes payload { RESP_GET_ARP_PHRASE, 0 };
+    payload.resize (2 + phraseBytes, 0x42);
+    return frameOf (payload);
+}
+
+void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// The link over fake ports: a fake serial port, fake MIDI devices named like
+// the unit's, the USB serial port of a unit listed at /dev/ttyACM0, and a
+// clock the test moves.
+class Link : public ::testing::Test, protected LinkSurroundings
+{
+protected:
+    Link()
+    {
+        midi->setInputs ({ "Other MIDI", unitPortName });
+        midi->setOutputs ({ "Other MIDI", unitPortName });
+        cdcPorts->setPorts ({ unitSerial });
+
+        MidiDeviceBase::Options options;
+        options.port = port;
+        options.midi = midi;
+        options.queue = &queue;
+        options.clock = [this] { return nowMs.load(); };
+        link = std::make_unique<MidiDeviceBase> (options);
+        g_midiDevice = link.get();
+    }
+
+    ~Link() override
+    {
+        link = nullptr;
+        EXPECT_EQ (g_midiDevice.load(), nullptr);
+    }
+
+    bool connectSerial()
+    {
+        link->setTransport (MidiDeviceBase::serialTransport);
+        return link->connectCdc (unitSerial);
+    }
+
+    const CdcPortInfo unitSerial = FakeCdcPortSource::port ("/dev/ttyACM0");
+    std::atomic<int64_t> nowMs { 1000000 };
+    std::shared_ptr<FakeSerialPort> port = std::make_shared<FakeSerialPort>();
+    std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
+    std::unique_ptr<MidiDeviceBase> link;
+};
+}
+
+TEST_F (Link, OpeningMidiPortsSaysWhichOneIsMissing)
+{
+    struct Case { int input, output; const char* text; };
+    const Case cases[] = {
+        { 1, 1, nullptr },
+        { 1, 5, "MIDI device output connection error." },
+        { -1, 1, "MIDI device input connection error." },
+        { 2, -1, "MIDI device input/output connection error." },
+    };
+
+    for (const auto& c : cases)
+    {
+        statusTexts.clear();
+        link->openMidiPorts (c.input, c.output);
+        EXPECT_EQ (link->isOpen(), c.text == nullptr);
+        EXPECT_EQ (getStatusTexts(), c.text == nullptr ? juce::StringArray() : juce::StringArray (c.text)) << c.input << " " << c.output;
+    }
+
+    // Listed, but it will not open.
+    statusTexts.clear();
+    midi->failToOpen (unitPortName);
+    EXPECT_FALSE (link->connectMidi (0, 1));
+    EXPECT_EQ (getStatusTexts(), juce::StringArray ("MIDI device output connection error."));
+    EXPECT_EQ (versionRequests, 0);
+}
+
+TEST_F (Link, ConnectingOverMidiAsksForTheModelWithSlicesOf128)
+{
+    queue.sliceSize = SysExMessageQueue::serialSliceSize;
+    queue.stopped = true;
+    queue.PutQueue (SysExPayload (REQ_GET_BANK_LIST));
+
+    ASSERT_TRUE (link->connectMidi (1, 1));
+
+    EXPECT_EQ (link->getMidiOutputName(), unitPortName);
+    EXPECT_EQ (queue.sliceSize.load(), SysExMessageQueue::midiSliceSize);
+    EXPECT_FALSE (queue.stopped.load());
+    EXPECT_EQ (clearedRequests, 1);
+    EXPECT_EQ (queue.getHeadCode(), REQ_GET_HARDWARE_VER) << "the old request was dropped";
+    EXPECT_EQ (queue.getQueuedCount(), 1);
+}
+
+TEST_F (Link, MidiReceivePathPassesOnlyWholeFramesOfTheUnit)
+{
+    struct Case { const char* name; Bytes message; bool movesTime; bool posts; };
+    const Case cases[] = {
+        { "header alone", { 0xF0, 0x00, 0x20, 0x2B, 0x00, 0x6F, 0xF7 }, false, false },
+        { "one text byte", { 0xF0, 0x00, 0x20, 0x2B, 0x00, 0x6F, 0x41, 0xF7 }, true, false },
+        { "foreign header", { 0xF0, 0x43, 0x20, 0x2B, 0x00, 0x6F, 0x41, 0x41, 0xF7 }, false, false },
+        { "version reply", versionReply (1), true, true },
+        { "longest text, 8188", phraseReply (6135), true, true },
+        { "text of 8192", phraseReply (6138), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = responses.size();
+        nowMs += 10;
+        g_lastReceiveTime = 0;
+
+        link->handleIncomingMidiMessage (nullptr, juce::MidiMessage (c.message.data(), (int) c.message.size()));
+
+        EXPECT_EQ (g_lastReceiveTime.load() == nowMs.load(), c.movesTime) << c.name;
+        EXPECT_EQ (responses.size() - before, c.posts ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F (Link, ReceiveSilenceStartsAfter5000Ms)
+{
+    link->handleIncomingMidiMessage (nullptr, juce::MidiMessage (versionReply (1).data(), (int) versionReply (1).size()));
+
+    nowMs += 5000;
+    EXPECT_FALSE (link->isReceiveSilent());
+    EXPECT_FALSE (isReceiveSilent());
+
+    nowMs += 1;
+    EXPECT_TRUE (link->isReceiveSilent());
+    EXPECT_TRUE (isReceiveSilent());
+}
+
+TEST (DeviceHasMultiBanks, OnlyModelsWithMultisAndNone)
+{
+    for (const int type : { -1, 3, 5, 6 })
+        EXPECT_TRUE (deviceHasMultiBanks (type)) << type;
+    for (const int type : { 0, 1, 2, 4, 7 })
+        EXPECT_FALSE (deviceHasMultiBanks (type)) << type;
+}
+
+TEST_F (Link, PresenceFollowsTheSystemsDeviceLists)
+{
+    EXPECT_FALSE (link->isDevicePresent()) << "nothing open";
+
+    link->openMidiPorts (1, 1);
+    EXPECT_TRUE (link->isDevicePresent());
+    midi->setOutputs ({ "Other MIDI", unitPortName.toLowerCase() });
+    EXPECT_FALSE (link->isDevicePresent()) << "names compare exactly";
+    midi->setOutputs ({});
+    EXPECT_FALSE (link->isDevicePresent());
+
+    ASSERT_TRUE (connectSerial());
+    EXPECT_TRUE (link->isDevicePresent());
+    cdcPorts->setPorts ({ FakeCdcPortSource::port ("/dev/ttyACM0", "0a67", "5123") });
+    EXPECT_FALSE (link->isDevicePresent()) << "another product on the same port";
+    cdcPorts->setPorts ({});
+    EXPECT_FALSE (link->isDevicePresent());
+    cdcPorts->setPorts ({ FakeCdcPortSource::port ("/dev/ttyACM3"), unitSerial });
+    EXPECT_TRUE (link->isDevicePresent()) << "listed second";
+
+    link->setTransport (5);
+    EXPECT_FALSE (link->isDevicePresent());
+}
+
+TEST_F (Link, ConnectingOverTheSerialPortUsesSlicesOf8192)
+{
+    ASSERT_TRUE (connectSerial());
+
+    EXPECT_TRUE (link->isOpen());
+    EXPECT_TRUE (port->isOpen());
+    EXPECT_EQ (port->getPortName(), "/dev/ttyACM0");
+    ASSERT_NE (link->getConnectedPort(), nullptr);
+    EXPECT_TRUE (link->getConnectedPort()->sameDevice (unitSerial));
+    EXPECT_EQ (queue.sliceSize.load(), SysExMessageQueue::serialSliceSize);
+    EXPECT_EQ (versionRequests, 1);
+
+    ASSERT_TRUE (runUntil ([&] { return ! port->getWrites().empty(); }));
+    EXPECT_EQ (port->getWrites().front(), frameOf ({ REQ_GET_HARDWARE_VER, 0 }));
+}
+
+TEST_F (Link, AFailedSerialConnectLeavesNoConnectionBehind)
+{
+    ASSERT_TRUE (connectSerial());
+
+    port->setOpenFailure (PlatformErrorCode::busy);
+    EXPECT_FALSE (link->connectCdc (FakeCdcPortSource::port ("/dev/ttyACM1")));
+
+    EXPECT_FALSE (link->isOpen());
+    EXPECT_EQ (link->getConnectedPort(), nullptr);
+    EXPECT_FALSE (link->isDevicePresent());
+    EXPECT_EQ (port->getPortName(), "/dev/ttyACM1");
+    EXPECT_EQ (link->sendToDevice (frameOf ({ 40, 0 }).data(), 10), 0);
+    EXPECT_TRUE (getStatusTexts().isEmpty());
+    EXPECT_EQ (versionRequests, 1);
+}
+
+TEST_F (Link, ResetDropsEverythingAndRecordsThatNoUnitIsThere)
+{
+    struct Case { int progressState; std::vector<int> closedWith; };
+    const Case cases[] = {
+        { TransferProgressSink::windowShown, { TransferProgressSink::finished } },
+        { TransferProgressSink::cancelPressed, {} },   // a cancelled transfer keeps its window
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (connectSerial());
+        setConnectedDevice ({ 0x0123, 5, 0x0456, true, true });
+        ASSERT_EQ (g_connectedDeviceType.load(), 5);
+        progress.state = c.progressState;
+        progress.closedWith.clear();
+        const auto clearedBefore = clearedRequests;
+
+        disconnectAndReset();
+
+        EXPECT_EQ (progress.closedWith, c.closedWith);
+        EXPECT_EQ (clearedRequests, clearedBefore + 1);
+        EXPECT_EQ (queue.getQueuedCount(), 0);
+        EXPECT_FALSE (link->isOpen());
+        EXPECT_FALSE (port->isOpen());
+        EXPECT_EQ (port->getPortName(), "");
+        EXPECT_EQ (g_connectedDeviceType.load(), -1);
+        ASSERT_FALSE (devices.empty());
+        EXPECT_EQ (devices.back().model, -1);
+        EXPECT_FALSE (devices.back().firmwareVersionPresent || devices.back().secondVersionPresent);
+    }
+}
+
+TEST_F (Link, ADeviceChangeResetsOnlyALinkWhoseDeviceHasGone)
+{
+    auto watcher = std::make_unique<FakeDeviceWatcher>();
+    auto* notices = watcher.get();
+    auto handler = createDeviceChangeWindow (std::move (watcher));
+
+    const auto check = [&]
+    {
+        DeviceChangeHandler::deviceChangeProc();
+        runMessageLoop (20);
+    };
+
+    // Nothing open: nothing to check.
+    cdcPorts->setPorts ({});
+    check();
+    EXPECT_EQ (clearedRequests, 0);
+
+    cdcPorts->setPorts ({ unitSerial });
+    ASSERT_TRUE (connectSerial());
+    const auto clearedAfterConnect = clearedRequests;
+
+    check();
+    EXPECT_TRUE (link->isOpen()) << "still listed";
+    EXPECT_EQ (clearedRequests, clearedAfterConnect);
+
+    // Gone: the notice is checked once the devices have settled.
+    cdcPorts->setPorts ({});
+    notices->simulateDeviceChange();
+    runMessageLoop (DeviceChangeHandler::settleMs / 2);
+    EXPECT_TRUE (handler->isSettling());
+    EXPECT_TRUE (link->isOpen());
+    runMessageLoop (DeviceChangeHandler::settleMs);
+
+    EXPECT_FALSE (link->isOpen());
+    EXPECT_EQ (clearedRequests, clearedAfterConnect + 1);
+    EXPECT_EQ (g_connectedDeviceType.load(), -1);
+}
+
+TEST_F (Link, SerialFramesReachTheQueueHoweverTheyAreRead)
+{
+    ASSERT_TRUE (connectSerial());
+
+    const auto reply = versionReply (5);
+    const Bytes foreign { 0xF0, 0x43, 0x10, 0x4C, 0xF7 };
+    const auto phrase = phraseReply (100);
+
+    Bytes stream { 0x0D, 0x0A };
+    stream.insert (stream.end(), reply.begin(), reply.end());
+    stream.insert (stream.end(), foreign.begin(), foreign.end());
+    stream.insert (stream.end(), phrase.begin(), phrase.end());
+
+    g_lastReceiveTime = 0;
+    port->queueReply (Bytes (stream.begin(), stream.begin() + 9));
+    port->queueReply (Bytes (stream.begin() + 9, stream.end() - 20));
+    ASSERT_TRUE (runUntil ([&] { return g_lastReceiveTime.load() == nowMs.load(); }));
+
+    // The reply and the foreign frame are complete; the last one waits for its end.
+    EXPECT_TRUE (responsesOf<RespGetArpPhrase>().empty());
+    port->queueReply (Bytes (stream.end() - 20, stream.end()));
+    ASSERT_TRUE (runUntil ([&] { return responsesOf<RespGetArpPhrase>().size() == 1; }));
+
+    const auto versions = responsesOf<RespGetHardwareVer>();
+    ASSERT_EQ (versions.size(), 1u);
+    EXPECT_EQ (versions[0]->model, 5);
+    EXPECT_EQ (queue.getQueuedCount(), 0) << "the reply retired the request";
+}
+
+TEST_F (Link, AnUnpluggedSerialUnitResetsTheLinkOnce)
+{
+    ASSERT_TRUE (connectSerial());
+    setConnectedDevice ({ 0x0123, 5, 0x0456, true, true });
+    const auto clearedAfterConnect = clearedRequests;
+
+    port->simulateUnplug();
+    ASSERT_TRUE (runUntil ([&] { return ! link->isOpen(); }, 2000));
+
+    runMessageLoop (500);
+    EXPECT_EQ (clearedRequests, clearedAfterConnect + 1);
+    EXPECT_EQ (g_connectedDeviceType.load(), -1);
+    EXPECT_FALSE (port->isOpen());
+
+    // The read job carries on with the next connection.
+    port->clearWrites();
+    ASSERT_TRUE (connectSerial());
+    port->queueReply (versionReply (6));
+    ASSERT_TRUE (runUntil ([&] { return responsesOf<RespGetHardwareVer>().size() == 1; }));
+}
+
+TEST_F (Link, MidiSendsFromSeveralThreadsNeverOverlap)
+{
+    std::atomic<int> sent { 0 };
+    midi->setSendHandler ([&] (const juce::MidiMessage& message)
+    {
+        EXPECT_TRUE (message.isSysEx());
+        ++sent;
+    });
+    link->openMidiPorts (1, 1);
+
+    const auto frame = juce::MidiMessage::createSysExMessage (Bytes { 0x00, 0x20, 0x2B, 0x00, 0x6F, 0x41 }.data(), 6);
+    const auto sendMany = [&] { for (int i = 0; i < 200; ++i) sendToDevice (frame); };
+
+    std::thread first (sendMany), second (sendMany);
+    sendMany();
+    first.join();
+    second.join();
+
+    EXPECT_EQ (sent.load(), 600);
+    EXPECT_EQ (midi->getMostConcurrentSends(), 1);
+}
+
+namespace
+{
+// Counts the reads inside the port, to see when the read job has let go of it.
+class WatchedPort final : public SerialPort
+{
+public:
+    void setPortName (const std::string& name) override   { port.setPortName (name); }
+    std::string getPortName() const override             { return port.getPortName(); }
+    void clearPortName() override                         { port.clearPortName(); }
+    bool open() override                                  { return port.open(); }
+    void close() override                                 { port.close(); }
+    bool isOpen() const override                          { return port.isOpen(); }
+    void interruptRead() override                         { port.interruptRead(); }
+    int write (const void* b, int n) override             { return port.write (b, n); }
+    PlatformError getLastError() const override           { return port.getLastError(); }
+
+    int read (void* buffer, int numBytes, int timeoutMs) override
+    {
+        ++readsInside;
+        ++readsStarted;
+        const auto got = port.read (buffer, numBytes, timeoutMs);
+        --readsInside;
+        return got;
+    }
+
+    FakeSerialPort port;
+    std::atomic<int> readsInside { 0 }, readsStarted { 0 };
+};
+}
+
+TEST (MidiDeviceBase, GoesOnlyOnceItsReadJobHasStopped)
+{
+    LinkSurroundings surroundings;
+    auto port = std::make_shared<WatchedPort>();
+    auto link = std::make_unique<MidiDeviceBase> (MidiDeviceBase::Options { port, std::make_shared<FakeMidiBackend>(), &surroundings.queue, {} });
+
+    link->setTransport (MidiDeviceBase::serialTransport);
+    ASSERT_TRUE (link->connectCdc (FakeCdcPortSource::port ("/dev/ttyACM0")));
+    while (port->readsInside.load() == 0)
+        std::this_thread::yield();
+
+    // The job waits up to 200 ms for bytes; going must not wait that out.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    link = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
+
+    EXPECT_EQ (port->readsInside.load(), 0);
+    const auto reads = port->readsStarted.load();
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    EXPECT_EQ (port->readsStarted.load(), reads);
+    EXPECT_FALSE (port->isOpen());
+}
