@@ -38,7 +38,7 @@ public:
     {
         std::shared_ptr<SerialPort> port;    // SerialPortTermios when null
         std::shared_ptr<MidiBackend> midi;   // JUCE's MIDI devices when null
-        SysExMessageQueue* queue = nullptr;  // the program's queue when null
+        SysExMessageQueue* queue = nullptr;  // the program's queue when null; must outlive the link
         ReceiveSilence::Clock clock;         // monotonic milliseconds when empty
     };
 
