@@ -183,8 +183,12 @@ TEST_F (SerialPortOnPty, UnpluggedDeviceIsReportedAndReadsDoNotSpin)
     EXPECT_EQ (port.getLastError().code, PlatformErrorCode::deviceGone);
 
     // Failures leave the port open until its owner closes it; opening again starts afresh.
+    // The freed pseudo-terminal number may already serve another process, so the
+    // second open may succeed: it must then report a fresh, open line.
     EXPECT_TRUE (port.isOpen());
-    EXPECT_FALSE (port.open()) << "the line is gone for good";
+    const bool reopened = port.open();
+    EXPECT_EQ (port.isOpen(), reopened);
+    port.close();
     EXPECT_FALSE (port.isOpen());
 }
 
