@@ -1,0 +1,119 @@
+#include "BankFileSupport.h"
+
+#include "ConstantTables.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+juce::File bankFileAt (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit)
+{
+    out.reset();
+    juce::MemoryOutputStream collected;
+    juce::HeapBlock<char> chunk (65536);
+
+    for (;;)
+    {
+        // One byte beyond the limit tells whether the stream holds more.
+        const auto room = limit + 1 - (juce::int64) collected.getDataSize();
+        const auto got = in.read (chunk.get(), (int) juce::jmin ((juce::int64) 65536, room));
+
+        if (got <= 0)
+            break;
+
+        collected.write (chunk.get(), (size_t) got);
+
+        if ((juce::int64) collected.getDataSize() > limit)
+        {
+            out = collected.getMemoryBlock();
+            out.setSize ((size_t) limit);
+            return false;
+        }
+    }
+
+    out = collected.getMemoryBlock();
+    return true;
+}
+
+juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffset, int maxChars)
+{
+    juce::String text;
+
+    for (int i = 0; i < maxChars && nameOffset + i < patchLength; ++i)
+    {
+        const auto c = patch[nameOffset + i];
+
+        if (c == 0)
+            break;
+
+        const bool safe = c >= 0x20 && c < 0x7f && c != '/' && c != '\\' && c != ':';
+        text += juce::String::charToString (safe ? (juce::juce_wchar) c : (juce::juce_wchar) '_');
+    }
+
+    return text;
+}
+
+int slotFromEntryName (const juce::String& entryName, int position)
+{
+    if (position < 0 || entryName.length() < position + 2)
+        return -1;
+
+    const auto high = juce::CharacterFunctions::getHexDigitValue (entryName[position]);
+    const auto low = juce::CharacterFunctions::getHexDigitValue (entryName[position + 1]);
+
+    if (high < 0 || low < 0)
+        return -1;
+
+    const auto slot = high * 16 + low;
+    return slot < 128 ? slot : -1;
+}
+
+uint32_t readUInt32LE (const uint8_t* bytes) noexcept
+{
+    return (uint32_t) bytes[0] | ((uint32_t) bytes[1] << 8) | ((uint32_t) bytes[2] << 16) | ((uint32_t) bytes[3] << 24);
+}
+
+int32_t readInt32LE (const uint8_t* bytes) noexcept
+{
+    return (int32_t) readUInt32LE (bytes);
+}
+
+bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce::int64 totalBytes) noexcept
+{
+    return base >= 0 && offset >= 0 && length >= 0
+        && base + offset <= totalBytes
+        && length <= totalBytes - (base + offset);
+}
+
+int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory)
+{
+    bytes.reset();
+    isFactory = false;
+
+    const auto file = bankFileAt (path);
+
+    if (! file.existsAsFile())
+        return file.exists() ? -1 : 1;
+
+    if (file.getSize() > BankFileLimits::maxBankFileBytes)
+        return -1;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen() || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+        return -1;
+
+    // Every zip archive, even one without entries, starts with a "PK" record.
+    if (bytes.getSize() < 2 || static_cast<const char*> (bytes.getData())[0] != 'P'
+                            || static_cast<const char*> (bytes.getData())[1] != 'K')
+    {
+        bytes.reset();
+        return -1;
+    }
+
+    isFactory = isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
+    return 0;
+}

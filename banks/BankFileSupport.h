@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+
+/** Limits and small helpers that the bank file readers and writers of both
+    lines share. Bank files come from users, other machines and the internet:
+    every length in them is checked against these limits and against the bytes
+    really present before anything is copied or allocated. */
+namespace BankFileLimits
+{
+    /** Largest bank file (or bank entry of a backup) that is read. A full multi
+        bank with extensions is about 3 MB; anything far beyond is not a bank
+        file and is not pulled into memory. */
+    constexpr juce::int64 maxBankFileBytes = 64 * 1024 * 1024;
+
+    /** Largest extension block kept with a Mordatrone patch; the instrument's
+        are a few kilobytes. */
+    constexpr juce::int64 maxExtensionBlockBytes = 1024 * 1024;
+}
+
+/** The file at path: an absolute path, or one relative to the working folder. */
+juce::File bankFileAt (const juce::String& path);
+
+/** Reads what the stream still delivers into out, at most limit bytes; false
+    when the stream holds more (out then holds the first limit bytes). Memory
+    grows only with the bytes that really arrive, never with a length the
+    stream merely claims. */
+bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit);
+
+/** A patch name as it appears in entry names: the zero-terminated text at
+    nameOffset, at most maxChars long and never past the patch's length.
+    Characters that would make a path or are not printable ASCII ('/', '\',
+    ':', control characters, bytes from 0x7f) become '_'. */
+juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffset, int maxChars);
+
+/** Slot number from the two hexadecimal digits at position in an entry name;
+    -1 unless both are hexadecimal digits and the value is 0..127. */
+int slotFromEntryName (const juce::String& entryName, int position);
+
+/** Little-endian reads from a buffer whose bounds the caller has checked. */
+int32_t readInt32LE (const uint8_t* bytes) noexcept;
+uint32_t readUInt32LE (const uint8_t* bytes) noexcept;
+
+/** True when [base + offset, base + offset + length) lies inside a buffer of
+    totalBytes; negative values never fit. Computed in 64 bits, so no int32
+    sum can wrap around. */
+bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce::int64 totalBytes) noexcept;
+
+/** Reads a Tarqatrone bank file whole for loading. Returns 1 when no file
+    exists at the path, -1 when it exists but cannot be read, is larger than
+    any bank file or is not a zip archive, else 0 with bytes filled and
+    isFactory telling whether its MD5 digest is a factory bank's. */
+int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory);

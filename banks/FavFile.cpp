@@ -1,0 +1,165 @@
+#include "FavFile.h"
+
+
+namespace
+{
+    // The largest favourites text that is parsed: a full list (13 banks of 128)
+    // is about 40 kB. The cap also bounds how deep a hostile document can nest.
+    constexpr int maxXmlChars = 256 * 1024;
+
+    uint16_t parseId (const juce::String& text)
+    {
+        auto digits = text.trim();
+
+        if (digits.startsWithIgnoreCase ("0x"))
+            digits = digits.substring (2);
+
+        uint32_t value = 0;
+
+        for (auto c : digits)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue (c);
+
+            if (digit < 0)
+                break;
+
+            value = ((value << 4) | (uint32_t) digit) & 0xffffu;
+        }
+
+        return (uint16_t) value;
+    }
+}
+
+void FavFile::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void FavFile::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void FavFile::setFavouriteIds (const uint16_t* newIds, int count)
+{
+    if (newIds == nullptr || count <= 0)
+        ids.clear();
+    else
+        ids.assign (newIds, newIds + count);
+}
+
+void FavFile::setBankNames (juce::StringArray names)
+{
+    if (names.size() > 8)
+        names.addArray ({ "M1", "M2", "M3", "M4", "M5" });
+
+    bankNames = std::move (names);
+}
+
+void FavFile::setPatchNames (int bank, juce::StringArray names)
+{
+    patchNames[bank > 17 ? bank - 110 : bank] = std::move (names);
+
+    if ((int) patchNames.size() != bankNames.size())
+        return;
+
+    rebuildResolved();
+    callListeners (resolved);
+}
+
+void FavFile::clearNames()
+{
+    bankNames.clear();
+    patchNames.clear();
+}
+
+void FavFile::rebuildResolved()
+{
+    resolved.clear();
+    resolved.reserve (ids.size());
+
+    for (auto id : ids)
+    {
+        const int bank = id >> 7;
+        const int slot = id & 0x7f;
+        juce::String name;
+
+        if (bank < bankNames.size())
+        {
+            const auto found = patchNames.find (bank);
+
+            if (found != patchNames.end())
+                name = found->second[slot];   // empty beyond the array
+        }
+
+        resolved.push_back ({ name, id });
+    }
+}
+
+bool FavFile::reorder (std::vector<int> order)
+{
+    if (order.size() != ids.size() || order.size() != resolved.size())
+        return false;
+
+    // Every position exactly once, so no index can reach outside the list.
+    std::vector<bool> seen (order.size(), false);
+
+    for (auto index : order)
+    {
+        if (index < 0 || index >= (int) order.size() || seen[(size_t) index])
+            return false;
+
+        seen[(size_t) index] = true;
+    }
+
+    std::vector<uint16_t> newIds;
+    std::vector<FavEntry> newResolved;
+
+    for (auto index : order)
+    {
+        newIds.push_back (ids[(size_t) index]);
+        newResolved.push_back (resolved[(size_t) index]);
+    }
+
+    ids = std::move (newIds);
+    resolved = std::move (newResolved);
+    return true;
+}
+
+void FavFile::callListeners (std::vector<FavEntry> entries)
+{
+    listeners.call ([&entries] (Listener& listener) { listener.favouritesChanged (entries); });
+}
+
+juce::String FavFile::toXml (const std::vector<uint16_t>& idList)
+{
+    if (idList.empty())
+        return {};
+
+    juce::XmlElement list ("list");
+
+    for (auto id : idList)
+        list.createNewChildElement ("patch")->setAttribute ("id", juce::String::formatted ("0x%04x", (unsigned int) id));
+
+    return list.toString();
+}
+
+bool FavFile::loadFromXml (juce::String text)
+{
+    ids.clear();
+
+    if (text.length() > maxXmlChars)
+        return false;
+
+    const auto document = juce::XmlDocument::parse (text);
+
+    if (document == nullptr)
+        return false;
+
+    for (auto* child : document->getChildIterator())
+        if (! child->isTextElement())
+            ids.push_back (parseId (child->getStringAttribute ("id")));
+
+    return true;
+}

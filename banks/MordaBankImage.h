@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+
+/** Layout of the Mordatrone bank files: a 29-byte header (16-byte tag,
+    int32 version, flag byte, int32 count, int32 data base), the index and the
+    data area. All integers are little-endian. */
+namespace MordaBankFormat
+{
+    constexpr int tagBytes = 16;
+    constexpr int versionOffset = 16;
+    constexpr int flagOffset = 20;
+    constexpr int countOffset = 21;
+    constexpr int dataBaseOffset = 25;
+    constexpr int headerBytes = 29;
+
+    constexpr int singleEntryBytes = 12;   // slot, offset, length
+    constexpr int multiEntryBytes = 28;    // slot, then offset and length of multi, upper and lower
+
+    constexpr const char* singleTag = "MORDASINGLEBANK";
+    constexpr const char* multiTag = "MORDAMULTIBANK";
+
+    constexpr int patchBytes = 5120;           // patch data before an extension block
+    constexpr int extensionHeaderBytes = 12;   // block length, word1, word2
+}
+
+/** A Mordatrone bank file read whole into memory, with its header and index
+    checked before any slot is filled: the tag, version and flag are valid and
+    count index entries fit in the bytes after the header. Records are then
+    taken only where holds() says they lie inside the file. */
+class MordaBankImage
+{
+public:
+    /** Reads the stream (at most the largest bank file) and checks header and
+        index; false refuses the file. */
+    bool read (juce::InputStream& in, const char* tag, int entryBytes);
+
+    uint8_t getFlag() const noexcept  { return flag; }
+    int getCount() const noexcept     { return count; }
+
+    /** Field f (0-based int32) of index entry i. */
+    int32_t indexField (int i, int f) const noexcept;
+
+    /** True when the record [data base + offset, + length) lies inside the file. */
+    bool holds (juce::int64 offset, juce::int64 length) const noexcept;
+
+    /** The first byte of a record that holds() accepted. */
+    const uint8_t* recordAt (juce::int64 offset) const noexcept;
+
+private:
+    juce::MemoryBlock file;
+    uint8_t flag = 0;
+    int count = 0;
+    int entryBytes = 0;
+    juce::int64 dataBase = 0;
+
+    const uint8_t* bytes() const noexcept  { return static_cast<const uint8_t*> (file.getData()); }
+    juce::int64 size() const noexcept      { return (juce::int64) file.getSize(); }
+};
+
+/** Writes the 29-byte header with the data base that follows count entries
+    of entryBytes; false when the stream failed. */
+bool writeMordaHeader (juce::OutputStream& out, const char* tag, uint8_t factoryFlag, int count, int entryBytes);

@@ -1,0 +1,236 @@
+// The file forms of a multi bank: the Tarqatrone zip archive (U_, L_ and M_
+// entries per multi) and the Mordatrone multi bank file.
+
+#include "MultiTarqaDat.h"
+
+#include "AtomicFile.h"
+#include "BankFileSupport.h"
+#include "MordaBankImage.h"
+#include "SharedState.h"
+#include "ZipHelpers.h"
+
+namespace
+{
+    constexpr int tarqaPatchNameOffset = 5;
+    constexpr int tarqaMultiNameOffset = 2;   // record bytes 2-18; byte 19 is the category
+    constexpr int tarqaNameChars = 16;
+
+    void addPartEntry (juce::ZipFile::Builder& builder, const juce::String& prefix,
+                       const char* kind, int slot, const TarqaPatchSlot& patch)
+    {
+        const auto length = juce::jmin ((int) patch.length, TarqaPatchSlot::capacityBytes);
+
+        if (patch.used == 0 || length <= 0)
+            return;
+
+        addZipEntry (prefix, kind + juce::String::formatted ("%02x", slot)
+                               + entryNameText (patch.data, length, tarqaPatchNameOffset, tarqaNameChars) + ".patch",
+                     length, builder, patch.data);
+    }
+}
+
+//==============================================================================
+int MultiTarqaDat::load (juce::String newPath)
+{
+    clear();
+    upperPart.clearSlots();
+    lowerPart.clearSlots();
+    path = newPath;
+
+    if (g_isMordaLine)
+    {
+        juce::FileInputStream in (bankFileAt (newPath));
+
+        if (in.failedToOpen())
+            return -1;
+
+        return readMordaBank (in);
+    }
+
+    factoryFlag = 0;
+    juce::MemoryBlock bytes;
+    bool isFactoryFile = false;
+    const auto found = readTarqaBankFile (newPath, bytes, isFactoryFile);
+
+    if (found != 0)
+        return found > 0 ? 0 : -1;   // a missing file is a new, empty bank
+
+    factoryFlag = isFactoryFile ? 1 : 0;
+    juce::MemoryInputStream archiveStream (bytes, false);
+    juce::ZipFile zip (archiveStream);
+    return readZipEntries (zip, {});
+}
+
+bool MultiTarqaDat::saveToFile (juce::String newPath)
+{
+    if (newPath.isEmpty())
+        return false;
+
+    if (g_isMordaLine)
+    {
+        juce::MemoryOutputStream out;
+        return writeMordaBank (out) == 0
+            && replaceFileAtomically (bankFileAt (newPath), out.getData(), out.getDataSize());
+    }
+
+    juce::ZipFile::Builder builder;
+    addZipEntries (builder, {});
+    return writeZipFile (newPath, builder);
+}
+
+//==============================================================================
+void MultiTarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix)
+{
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+    {
+        addPartEntry (builder, prefix, "U_", slot, upperPart.tarqaSlots[slot]);
+        addPartEntry (builder, prefix, "L_", slot, lowerPart.tarqaSlots[slot]);
+
+        const auto& multi = tarqaMultiSlots[slot];
+        const auto length = juce::jmin ((int) multi.length, TarqaMultiSlot::capacityBytes);
+
+        if (multi.used != 0 && length > 0)
+            addZipEntry (prefix, "M_" + juce::String::formatted ("%02x", slot)
+                                   + entryNameText (multi.data, length, tarqaMultiNameOffset, tarqaNameChars) + ".patch",
+                         length, builder, multi.data);
+    }
+}
+
+int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+
+        // The name only picks the kind and slot; it is never used as a path.
+        if (entry == nullptr || ! entry->filename.startsWith (prefix))
+            continue;
+
+        const auto kind = entry->filename.substring (prefix.length(), prefix.length() + 2);
+        const auto slot = slotFromEntryName (entry->filename, prefix.length() + 2);
+
+        if (slot < 0)
+            continue;
+
+        juce::MemoryBlock bytes;
+
+        if (kind == "U_" || kind == "L_")
+        {
+            if (readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes))
+                getPart (kind == "L_")->setTarqaPatchData (slot, bytes.getData(), (int) bytes.getSize());
+        }
+        else if (kind == "M_")
+        {
+            if (! readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes))
+                continue;
+
+            auto& multi = tarqaMultiSlots[slot];
+
+            // An empty entry leaves the multi empty rather than used with no bytes.
+            if (bytes.getSize() == 0)
+            {
+                multi.used = 0;
+                continue;
+            }
+
+            std::memcpy (multi.data, bytes.getData(), bytes.getSize());
+            multi.length = (int32_t) bytes.getSize();
+            multi.used = 1;
+        }
+    }
+
+    return 0;
+}
+
+//==============================================================================
+int MultiTarqaDat::writeMordaBank (juce::OutputStream& out)
+{
+    using namespace MordaBankFormat;
+
+    juce::MemoryOutputStream dataArea;
+    std::vector<std::array<int32_t, 7>> index;
+
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+    {
+        const auto& multi = mordaMultiSlots[slot];
+        const auto multiLength = juce::jmin ((int) multi.length, MordaMultiSlot::capacityBytes);
+
+        if (multi.used == 0 || multiLength <= 0)
+            continue;
+
+        const auto upper = upperPart.getMordaRecord (slot);
+        const auto lower = lowerPart.getMordaRecord (slot);
+
+        // Only complete multis are stored.
+        if (upper.empty() || lower.empty())
+            continue;
+
+        const auto start = (juce::int64) dataArea.getDataSize();
+
+        if (start + multiLength + (juce::int64) upper.size() + (juce::int64) lower.size() > std::numeric_limits<int32_t>::max())
+            return -1;
+
+        index.push_back ({ slot,
+                           (int32_t) start, multiLength,
+                           (int32_t) (start + multiLength), (int32_t) upper.size(),
+                           (int32_t) (start + multiLength + (juce::int64) upper.size()), (int32_t) lower.size() });
+
+        dataArea.write (multi.data, (size_t) multiLength);
+        dataArea.write (upper.data(), upper.size());
+        dataArea.write (lower.data(), lower.size());
+    }
+
+    bool ok = writeMordaHeader (out, multiTag, factoryFlag, (int) index.size(), multiEntryBytes);
+
+    for (const auto& entry : index)
+        for (auto field : entry)
+            ok = ok && out.writeInt (field);
+
+    ok = ok && out.write (dataArea.getData(), dataArea.getDataSize());
+    out.flush();
+    return ok ? 0 : -1;
+}
+
+int MultiTarqaDat::readMordaBank (juce::InputStream& in)
+{
+    using namespace MordaBankFormat;
+
+    MordaBankImage image;
+
+    if (! image.read (in, multiTag, multiEntryBytes))
+        return -1;
+
+    for (int i = 0; i < image.getCount(); ++i)
+    {
+        const auto slot = image.indexField (i, 0);
+        const auto multiOffset = image.indexField (i, 1);
+        const auto multiLength = image.indexField (i, 2);
+        const auto upperOffset = image.indexField (i, 3);
+        const auto upperLength = image.indexField (i, 4);
+        const auto lowerOffset = image.indexField (i, 5);
+        const auto lowerLength = image.indexField (i, 6);
+
+        // An entry with any piece outside the file is skipped whole, like one
+        // with a bad slot or multi length.
+        if (! isValidSlot (slot)
+             || multiLength <= 0 || multiLength > MordaMultiSlot::capacityBytes
+             || ! image.holds (multiOffset, multiLength)
+             || ! image.holds (upperOffset, upperLength)
+             || ! image.holds (lowerOffset, lowerLength))
+            continue;
+
+        auto& multi = mordaMultiSlots[slot];
+        std::memcpy (multi.data, image.recordAt (multiOffset), (size_t) multiLength);
+        multi.length = multiLength;
+        multi.used = 1;
+
+        juce::MemoryInputStream upper (image.recordAt (upperOffset), (size_t) upperLength, false);
+        readMordaRecord (upper, upperPart.mordaSlots[slot], upperPart.extensions[slot]);
+
+        juce::MemoryInputStream lower (image.recordAt (lowerOffset), (size_t) lowerLength, false);
+        readMordaRecord (lower, lowerPart.mordaSlots[slot], lowerPart.extensions[slot]);
+    }
+
+    factoryFlag = image.getFlag();
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "ZipHelpers.h"
+
+#include "AtomicFile.h"
+#include "BankFileSupport.h"
+
+void addZipEntry (juce::String prefix, juce::String name, int length,
+                  juce::ZipFile::Builder& builder, const void* data)
+{
+    const auto numBytes = (data != nullptr && length > 0) ? (size_t) length : 0;
+    builder.addEntry (new juce::MemoryInputStream (data, numBytes, true), 0, prefix + name, juce::Time (0));
+}
+
+void addZipTextEntry (juce::ZipFile::Builder& builder, juce::String prefix,
+                      juce::String name, juce::String text)
+{
+    if (text.isEmpty())
+        return;
+
+    builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true),
+                      0, prefix + name, juce::Time (0));
+}
+
+bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder)
+{
+    if (path.isEmpty())
+        return false;
+
+    const auto target = bankFileAt (path);
+
+    if (! target.exists() && target.getParentDirectory().createDirectory().failed())
+        return false;
+
+    juce::MemoryOutputStream archive (256);
+
+    if (! builder.writeToStream (archive, nullptr))
+        return false;
+
+    return replaceFileAtomically (target, archive.getData(), archive.getDataSize());
+}
+
+bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out)
+{
+    out.reset();
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > maxBytes)
+        return false;
+
+    const auto length = (size_t) entry->uncompressedSize;
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+    if (in == nullptr)
+        return false;
+
+    juce::MemoryBlock bytes (length);
+    size_t filled = 0;
+
+    // Decompressing streams may hand out less than asked for in one call.
+    while (filled < length)
+    {
+        const auto got = in->read (static_cast<char*> (bytes.getData()) + filled, (int) (length - filled));
+
+        if (got <= 0)
+            return false;
+
+        filled += (size_t) got;
+    }
+
+    out.swapWith (bytes);
+    return true;
+}
