@@ -1,11 +1,13 @@
 #include "FavFile.h"
 
+#include <cstring>
+
 
 namespace
 {
     // The largest favourites text that is parsed: a full list (13 banks of 128)
     // is about 40 kB. The cap also bounds how deep a hostile document can nest.
-    constexpr int maxXmlChars = 256 * 1024;
+    constexpr int maxXmlBytes = 256 * 1024;
 
     uint16_t parseId (const juce::String& text)
     {
@@ -149,7 +151,26 @@ bool FavFile::loadFromXml (juce::String text)
 {
     ids.clear();
 
-    if (text.length() > maxXmlChars)
+    // The parser walks the text as UTF-8 and reads past the end of a broken
+    // sequence, so text that is not valid UTF-8 is not XML to us.
+    const auto* raw = text.toRawUTF8();
+    const auto numBytes = std::strlen (raw);
+
+    if (numBytes > (size_t) maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+        return false;
+
+    // JUCE's parser never returns from a processing instruction that is
+    // followed by text inside an element; a favourites list has none beyond
+    // its leading declaration.
+    auto body = text.trimStart();
+
+    if (body.startsWithChar ((juce::juce_wchar) 0xfeff))
+        body = body.substring (1).trimStart();
+
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    if (body.contains ("<?"))
         return false;
 
     const auto document = juce::XmlDocument::parse (text);

@@ -9,7 +9,9 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
     entryBytes = bytesPerEntry;
     count = 0;
 
-    if (! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes) || size() < headerBytes)
+    if (in.getNumBytesRemaining() > BankFileLimits::maxBankFileBytes
+         || ! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes)
+         || size() < headerBytes)
         return false;
 
     // The tag is the text up to the first zero byte, or all 16 bytes.

@@ -33,8 +33,6 @@ namespace
 int MultiTarqaDat::load (juce::String newPath)
 {
     clear();
-    upperPart.clearSlots();
-    lowerPart.clearSlots();
     path = newPath;
 
     if (g_isMordaLine)

@@ -162,7 +162,8 @@ TEST (FavFile, XmlReaderTakesEveryChildAndRefusesNonXml)
     EXPECT_TRUE (favourites.loadFromXml ("<list/>"));
     EXPECT_TRUE (favourites.ids.empty());
 
-    for (auto* bad : { "", "not xml at all", "<list><patch id=\"0x0001\">", "\x01\x02\x03" })
+    // The last one is a processing instruction followed by text, on which the parser would never return.
+    for (auto* bad : { "", "not xml at all", "<list><patch id=\"0x0001\">", "\x01\x02\x03", "<list><?x?>text</list>" })
     {
         setIds (favourites, { 7 });
         EXPECT_FALSE (favourites.loadFromXml (bad)) << bad;

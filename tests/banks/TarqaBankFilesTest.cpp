@@ -320,7 +320,7 @@ TEST (TarqaBankFiles, FactoryFlagFollowsTheFileDigest)
     const FactoryFileRecord* factoryBank = nullptr;
 
     for (auto& record : g_tarqaFactoryBanks)
-        if (record.fileName.endsWith (".tarqa") && ! record.fileName.contains ("INIT"))
+        if (record.data != nullptr && record.size > 0 && ! record.fileName.contains ("INIT"))
             factoryBank = &record;
 
     if (factoryBank == nullptr)
