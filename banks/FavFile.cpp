@@ -9,6 +9,33 @@ namespace
     // is about 40 kB. The cap also bounds how deep a hostile document can nest.
     constexpr int maxXmlBytes = 256 * 1024;
 
+    // JUCE's XML parser reads past the end of its text on broken UTF-8 and on
+    // some cut-off character and entity references, and never returns from a
+    // processing instruction that is followed by text. A favourites list holds
+    // none of these (elements with "0x" ids after the leading declaration), so
+    // text that has any of them is refused before the parser sees it.
+    bool isPlainListText (const juce::String& text)
+    {
+        const auto* raw = text.toRawUTF8();
+        const auto numBytes = std::strlen (raw);
+
+        if (numBytes > (size_t) maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+            return false;
+
+        if (text.containsChar ('&'))
+            return false;
+
+        auto body = text.trimStart();
+
+        if (body.startsWithChar ((juce::juce_wchar) 0xfeff))
+            body = body.substring (1).trimStart();
+
+        if (body.startsWith ("<?"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+        return ! body.contains ("<?");
+    }
+
     uint16_t parseId (const juce::String& text)
     {
         auto digits = text.trim();
@@ -151,26 +178,7 @@ bool FavFile::loadFromXml (juce::String text)
 {
     ids.clear();
 
-    // The parser walks the text as UTF-8 and reads past the end of a broken
-    // sequence, so text that is not valid UTF-8 is not XML to us.
-    const auto* raw = text.toRawUTF8();
-    const auto numBytes = std::strlen (raw);
-
-    if (numBytes > (size_t) maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
-        return false;
-
-    // JUCE's parser never returns from a processing instruction that is
-    // followed by text inside an element; a favourites list has none beyond
-    // its leading declaration.
-    auto body = text.trimStart();
-
-    if (body.startsWithChar ((juce::juce_wchar) 0xfeff))
-        body = body.substring (1).trimStart();
-
-    if (body.startsWith ("<?"))
-        body = body.fromFirstOccurrenceOf ("?>", false, false);
-
-    if (body.contains ("<?"))
+    if (! isPlainListText (text))
         return false;
 
     const auto document = juce::XmlDocument::parse (text);

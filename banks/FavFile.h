@@ -74,7 +74,8 @@ public:
     /** Replaces the ids with those of an XML text (the "id" attribute of every
         child element of the root, read as hexadecimal after its "0x"; 0 when
         missing). False, with an empty id list, when the text holds no XML
-        document (or is not valid UTF-8, or is far larger than any list). */
+        document, or text no favourites list holds (broken UTF-8, references,
+        processing instructions after the declaration, far more than 13 banks' worth). */
     bool loadFromXml (juce::String text);
 
     std::vector<uint16_t> ids;                       // list order

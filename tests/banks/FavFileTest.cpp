@@ -162,8 +162,10 @@ TEST (FavFile, XmlReaderTakesEveryChildAndRefusesNonXml)
     EXPECT_TRUE (favourites.loadFromXml ("<list/>"));
     EXPECT_TRUE (favourites.ids.empty());
 
-    // The last one is a processing instruction followed by text, on which the parser would never return.
-    for (auto* bad : { "", "not xml at all", "<list><patch id=\"0x0001\">", "\x01\x02\x03", "<list><?x?>text</list>" })
+    // The last three would trip the parser: a processing instruction followed by
+    // text (it never returns) and references (it reads past the end of some).
+    for (auto* bad : { "", "not xml at all", "<list><patch id=\"0x0001\">", "\x01\x02\x03",
+                       "<list><?x?>text</list>", "<list><patch id=\"0x0003\"/>&#x0", "<list><patch id=\"&#x30;x1\"/></list>" })
     {
         setIds (favourites, { 7 });
         EXPECT_FALSE (favourites.loadFromXml (bad)) << bad;
