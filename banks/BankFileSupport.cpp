@@ -71,6 +71,50 @@ int slotFromEntryName (const juce::String& entryName, int position)
     return slot < 128 ? slot : -1;
 }
 
+bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept
+{
+    const auto* p = static_cast<const uint8_t*> (data);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const auto lead = *p;
+
+        if (lead < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        int extra = 0;
+        uint32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; codePoint = lead & 0x07u; }
+        else                                    return false;
+
+        if (end - p <= extra)
+            return false;
+
+        for (int i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (p[i] & 0x3fu);
+        }
+
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
+             || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        p += extra + 1;
+    }
+
+    return true;
+}
+
 uint32_t readUInt32LE (const uint8_t* bytes) noexcept
 {
     return (uint32_t) bytes[0] | ((uint32_t) bytes[1] << 8) | ((uint32_t) bytes[2] << 16) | ((uint32_t) bytes[3] << 24);

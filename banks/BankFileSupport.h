@@ -38,6 +38,12 @@ juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffse
     -1 unless both are hexadecimal digits and the value is 0..127. */
 int slotFromEntryName (const juce::String& entryName, int position);
 
+/** True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+    or code points above U+10FFFF). Text from files must pass this before it
+    becomes a juce::String: JUCE's own check lets overlong forms through, and
+    its string code then writes past the end of the buffers it sized for them. */
+bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept;
+
 /** Little-endian reads from a buffer whose bounds the caller has checked. */
 int32_t readInt32LE (const uint8_t* bytes) noexcept;
 uint32_t readUInt32LE (const uint8_t* bytes) noexcept;

@@ -1,5 +1,7 @@
 #include "FavFile.h"
 
+#include "BankFileSupport.h"
+
 #include <cstring>
 
 
@@ -19,7 +21,7 @@ namespace
         const auto* raw = text.toRawUTF8();
         const auto numBytes = std::strlen (raw);
 
-        if (numBytes > (size_t) maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+        if (numBytes > (size_t) maxXmlBytes || ! isWellFormedUtf8 (raw, numBytes))
             return false;
 
         if (text.containsChar ('&'))

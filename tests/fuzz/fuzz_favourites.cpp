@@ -1,14 +1,15 @@
+#include "banks/BankFileSupport.h"
 #include "banks/FavFile.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Text from files becomes a String only when it is valid UTF-8: JUCE's
-    // text walkers read past the end of a broken sequence.
+    // Text from files becomes a String only when it is well-formed UTF-8: JUCE's
+    // string code reads and writes past its buffers on broken or overlong forms.
     const auto* text = reinterpret_cast<const char*> (data);
 
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    if (! isWellFormedUtf8 (text, size))
         return 0;
 
     FavFile favourites;

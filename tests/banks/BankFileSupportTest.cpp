@@ -1,0 +1,39 @@
+#include "banks/BankFileSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+struct Utf8Case
+{
+    const char* name;
+    std::string bytes;
+    bool wellFormed;
+};
+
+void PrintTo (const Utf8Case& c, std::ostream* os)  { *os << c.name; }
+
+class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P (Utf8Check, AcceptsOnlyWellFormedText)
+{
+    EXPECT_EQ (isWellFormedUtf8 (GetParam().bytes.data(), GetParam().bytes.size()), GetParam().wellFormed);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequences, Utf8Check, ::testing::Values (
+    Utf8Case { "Empty", "", true },
+    Utf8Case { "Ascii", "<list/>", true },
+    Utf8Case { "TwoBytes", "\xc3\xa9", true },
+    Utf8Case { "ThreeBytes", "\xe2\x82\xac", true },
+    Utf8Case { "FourBytes", "\xf0\x9f\x98\x80", true },
+    Utf8Case { "Highest", "\xf4\x8f\xbf\xbf", true },
+    Utf8Case { "OverlongZero", "\xc0\x80", false },
+    Utf8Case { "OverlongA", "\xc1\x81", false },
+    Utf8Case { "OverlongThree", "\xe0\x80\x80", false },
+    Utf8Case { "OverlongFour", "\xf0\x80\x80\x80", false },
+    Utf8Case { "Surrogate", "\xed\xa0\x80", false },
+    Utf8Case { "AboveUnicode", "\xf4\x90\x80\x80", false },
+    Utf8Case { "LeadF5", "\xf5\x80\x80\x80", false },
+    Utf8Case { "CutOff", "ab\xe2\x82", false },
+    Utf8Case { "LoneContinuation", "a\x80", false },
+    Utf8Case { "MissingContinuation", "\xc3" "a", false }),
+    [] (const auto& info) { return std::string (info.param.name); });
