@@ -56,13 +56,20 @@ juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffse
     return text;
 }
 
-int slotFromEntryName (const juce::String& entryName, int position)
+int slotFromEntryName (const juce::String& entryName, const juce::String& prefix, const char* kind)
 {
-    if (position < 0 || entryName.length() < position + 2)
+    const auto* name = entryName.toRawUTF8();
+    const auto* start = prefix.toRawUTF8();
+    const auto nameBytes = std::strlen (name), prefixBytes = std::strlen (start), kindBytes = std::strlen (kind);
+
+    if (nameBytes < prefixBytes + kindBytes + 2
+         || std::memcmp (name, start, prefixBytes) != 0
+         || std::memcmp (name + prefixBytes, kind, kindBytes) != 0)
         return -1;
 
-    const auto high = juce::CharacterFunctions::getHexDigitValue (entryName[position]);
-    const auto low = juce::CharacterFunctions::getHexDigitValue (entryName[position + 1]);
+    const auto* digits = name + prefixBytes + kindBytes;
+    const auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) digits[0]);
+    const auto low = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) digits[1]);
 
     if (high < 0 || low < 0)
         return -1;

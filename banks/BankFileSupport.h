@@ -34,9 +34,11 @@ bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int
     ':', control characters, bytes from 0x7f) become '_'. */
 juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffset, int maxChars);
 
-/** Slot number from the two hexadecimal digits at position in an entry name;
-    -1 unless both are hexadecimal digits and the value is 0..127. */
-int slotFromEntryName (const juce::String& entryName, int position);
+/** The slot an archive entry is for: its name must start with prefix and
+    kind (both case-sensitive) followed by two hexadecimal digits with a value
+    of 0..127; else -1. Works on the name's bytes, so a name that is not valid
+    UTF-8 is simply no match (JUCE's string code would read past its end). */
+int slotFromEntryName (const juce::String& entryName, const juce::String& prefix, const char* kind);
 
 /** True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
     or code points above U+10FFFF). Text from files must pass this before it

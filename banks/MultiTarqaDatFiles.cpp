@@ -100,29 +100,26 @@ int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
     {
         const auto* entry = zip.getEntry (i);
 
+        if (entry == nullptr)
+            continue;
+
         // The name only picks the kind and slot; it is never used as a path.
-        if (entry == nullptr || ! entry->filename.startsWith (prefix))
-            continue;
-
-        const auto kind = entry->filename.substring (prefix.length(), prefix.length() + 2);
-        const auto slot = slotFromEntryName (entry->filename, prefix.length() + 2);
-
-        if (slot < 0)
-            continue;
-
+        const auto upper = slotFromEntryName (entry->filename, prefix, "U_");
+        const auto lower = slotFromEntryName (entry->filename, prefix, "L_");
+        const auto record = slotFromEntryName (entry->filename, prefix, "M_");
         juce::MemoryBlock bytes;
 
-        if (kind == "U_" || kind == "L_")
+        if (upper >= 0 || lower >= 0)
         {
             if (readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes))
-                getPart (kind == "L_")->setTarqaPatchData (slot, bytes.getData(), (int) bytes.getSize());
+                getPart (lower >= 0)->setTarqaPatchData (upper >= 0 ? upper : lower, bytes.getData(), (int) bytes.getSize());
         }
-        else if (kind == "M_")
+        else if (record >= 0)
         {
             if (! readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes))
                 continue;
 
-            auto& multi = tarqaMultiSlots[slot];
+            auto& multi = tarqaMultiSlots[record];
 
             // An empty entry leaves the multi empty rather than used with no bytes.
             if (bytes.getSize() == 0)

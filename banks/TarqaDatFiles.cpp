@@ -101,10 +101,7 @@ int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
         const auto* entry = zip.getEntry (i);
 
         // The name only picks the slot; it is never used as a path.
-        if (entry == nullptr || ! entry->filename.startsWith (prefix))
-            continue;
-
-        const auto slot = slotFromEntryName (entry->filename, prefix.length());
+        const auto slot = entry != nullptr ? slotFromEntryName (entry->filename, prefix, "") : -1;
 
         if (slot < 0)
             continue;

@@ -202,6 +202,32 @@ TEST (TarqaBankFiles, ReaderTakesOnlyEntriesThatNameASlotAndFit)
     EXPECT_EQ (bank->countPatches(), 5);
 }
 
+TEST (TarqaBankFiles, EntryNamesThatAreNotUtf8OnlyPickASlot)
+{
+    const auto p1 = tarqaPatch (1, "a", 40), p2 = tarqaPatch (2, "b", 50);
+
+    juce::ZipFile::Builder builder;
+    addZipEntry ({}, "0bQQ.patch", 40, builder, p1.data());
+    addZipEntry ({}, "QQ0c.patch", 50, builder, p2.data());
+    addZipEntry ({}, "0dQ", 50, builder, p2.data());
+    auto archive = toBytes (archiveOf (builder));
+
+    // Replace the placeholders with broken UTF-8 (a cut-off four-byte form)
+    // in the local headers and the directory alike.
+    for (size_t i = 0; i + 1 < archive.size(); ++i)
+        if (archive[i] == 'Q' && archive[i + 1] == 'Q')
+            archive[i] = 0xf0, archive[i + 1] = 0x9f;
+
+    for (size_t i = 0; i + 2 < archive.size(); ++i)
+        if (archive[i] == '0' && archive[i + 1] == 'd' && archive[i + 2] == 'Q')
+            archive[i + 2] = 0xf0;
+
+    const auto bank = readSingle (juce::MemoryBlock (archive.data(), archive.size()));
+    EXPECT_EQ (slotBytes (bank->tarqaSlots[11]), p1);
+    EXPECT_EQ (slotBytes (bank->tarqaSlots[13]), p2);
+    EXPECT_EQ (bank->countPatches(), 2);
+}
+
 TEST (TarqaBankFiles, MultiBankRoundTripsWithAnIncompleteMulti)
 {
     ScopedLine line (false);
