@@ -65,7 +65,8 @@ int XlsxWorkbook::addFormat (const Font& font, Align align, std::optional<juce::
     if (font.bold)
         format_set_bold (format);
 
-    format_set_align (format, align == Align::right ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
+    if (align != Align::general)
+        format_set_align (format, align == Align::right ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
 
     if (solidFillRgb.has_value())
     {

@@ -21,7 +21,7 @@ public:
         bool bold = false;
     };
 
-    enum class Align { left, right };
+    enum class Align { general, left, right };   // general: the spreadsheet's own default
 
     /** Starts a workbook that save() writes to target. */
     explicit XlsxWorkbook (const juce::File& target);
