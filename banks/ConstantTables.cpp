@@ -52,12 +52,8 @@ const char* const g_tarqaLineTag = "TARQATRONE";
 const char* const g_mordaLineTag = "MORDATRONE";
 
 //==============================================================================
-const void* findEmbeddedFactoryFile (const juce::String&, int& size)
-{
-    // No factory content is compiled in yet.
-    size = 0;
-    return nullptr;
-}
+// findEmbeddedFactoryFile lives with the embedded files (resources/factory), so
+// the tool that writes them can use the bank model before they exist.
 
 namespace
 {
