@@ -58,7 +58,7 @@ struct EmptyBankCase
 {
     const char* name;
     bool zip;
-    juce::StringArray entries;   // zip banks
+    std::vector<std::string> entries;   // zip banks
     const char* tag;             // Mordatrone banks: 16-byte tag
 };
 
@@ -79,9 +79,9 @@ TEST_P (EmptyBankFile, FormatFollowsTheEndingOnEitherLine)
         if (c.zip)
         {
             juce::ZipFile zip (file);
-            juce::StringArray names;
+            std::vector<std::string> names;
             for (int i = 0; i < zip.getNumEntries(); ++i)
-                names.add (zip.getEntry (i)->filename);
+                names.push_back (zip.getEntry (i)->filename.toStdString());
             EXPECT_EQ (names, c.entries) << morda;
         }
         else
@@ -373,15 +373,18 @@ TEST_F (Factory, DemoBanksOnlyWhereNoBankOfTheirKindIs)
 
 TEST_F (Factory, StartupReportsATarqatroneDemoThatCannotBeWritten)
 {
-    // A folder holding something where the demo bank belongs.
-    const auto user = documents().getChildFile ("ORVEK/Tarqatrone/Patch/User");
-    ASSERT_TRUE (user.getChildFile ("demo.tarqamulti/keep").create());
+    // Folders holding something where the demo banks belong.
+    const auto tarqaUser = documents().getChildFile ("ORVEK/Tarqatrone/Patch/User");
+    const auto mordaUser = documents().getChildFile ("ORVEK/Mordatrone/Patch/User");
+    ASSERT_TRUE (tarqaUser.getChildFile ("demo.tarqamulti/keep").create());
+    ASSERT_TRUE (mordaUser.getChildFile ("demo.Mordatrone/keep").create());
     EXPECT_FALSE (createStartupFiles());
+    EXPECT_TRUE (tarqaUser.getChildFile ("demo.tarqamulti/keep").existsAsFile());
 
-    // The Mordatrone demo banks fail silently.
-    user.getChildFile ("demo.tarqamulti").deleteRecursively();
-    ASSERT_TRUE (documents().getChildFile ("ORVEK/Mordatrone/Patch/User/demo.Mordatrone/keep").create());
-    documents().getChildFile ("ORVEK/Mordatrone/Patch/User/demo.Mordatronemulti").deleteFile();
+    // The Mordatrone demo banks fail silently: their other demo and the factory files are still written.
+    ASSERT_TRUE (tarqaUser.getChildFile ("demo.tarqamulti").deleteRecursively());
     EXPECT_TRUE (createStartupFiles());
+    EXPECT_TRUE (mordaUser.getChildFile ("demo.Mordatronemulti").existsAsFile());
+    EXPECT_TRUE (documents().getChildFile ("ORVEK/Mordatrone/Backup/MT Factory Restore.Mordatronebackup").existsAsFile());
 }
 } // namespace
