@@ -544,6 +544,12 @@ int main (int argc, char** argv)
             return 1;
         }
 
+        if (bytes.isEmpty())
+        {
+            std::cerr << "the bank writers produced nothing for \"" << name << "\"\n";
+            return 1;
+        }
+
         const auto file = folder.getChildFile (name);
 
         // Unchanged files keep their time, so the embedding step does not run again for nothing.
