@@ -346,7 +346,8 @@ TEST (TarqaBankFiles, FactoryFlagFollowsTheFileDigest)
     const FactoryFileRecord* factoryBank = nullptr;
 
     for (auto& record : g_tarqaFactoryBanks)
-        if (record.data != nullptr && record.size > 0 && ! record.fileName.contains ("INIT"))
+        if (record.data != nullptr && record.size > 0 && ! record.fileName.contains ("INIT")
+            && record.fileName.endsWith (".tarqa"))
             factoryBank = &record;
 
     if (factoryBank == nullptr)
