@@ -223,7 +223,7 @@ TEST_F (BankDatManagerTest, PaneNumbersOutOfRangeDoNothing)
 
     flushMessages();
     EXPECT_TRUE (listener.notices.empty());
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (bytesOf (file), before);
     EXPECT_EQ (manager->getClipboardBank().countPatches(), 2);
     EXPECT_EQ (manager->getUseCount (0), 1);
@@ -361,7 +361,7 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
     ASSERT_GE (pane, 0);
     EXPECT_TRUE (manager->isPaneReadOnly (pane));
     const auto refusal = BankEditTexts::unreadable (file.getFullPathName());
-    EXPECT_EQ (status.take(), juce::StringArray (refusal));
+    EXPECT_EQ (status.take(), said (refusal));
 
     const std::vector<std::function<void()>> edits {
         [&] { manager->renamePatch (pane, 0, "X"); },
@@ -382,7 +382,7 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
 
         // A multi rename on a single bank is no edit at all.
         if (! (i == 4 && ! isMulti (kind)))
-            EXPECT_EQ (texts, juce::StringArray (refusal)) << "edit " << i;
+            EXPECT_EQ (texts, said (refusal)) << "edit " << i;
 
         EXPECT_EQ (bytesOf (file), bytes) << "edit " << i;
     }
@@ -393,7 +393,7 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
     EXPECT_EQ (open (kind, file), pane);
     EXPECT_FALSE (manager->isPaneReadOnly (pane));
     manager->renamePatch (pane, 1, "Good");
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     expectFileMatchesPane (kind, pane);
 }
 

@@ -110,7 +110,7 @@ TEST_P (InsertRules, RefuseOrMoveAsTheSlotRulesSay)
         auto reference = loadBank (file);
 
         manager->insertPatches (pane, c.target, c.position, selection);
-        EXPECT_EQ (status.take(), c.text.isEmpty() ? juce::StringArray() : juce::StringArray (c.text));
+        EXPECT_EQ (status.take(), c.text.isEmpty() ? said() : said (c.text));
 
         if (c.text.isNotEmpty())
         {
@@ -175,7 +175,7 @@ TEST_P (SwapRules, RefuseOrExchangeAsTheSlotRulesSay)
         auto reference = loadBank (file);
 
         manager->swapPatches (pane, c.target, selection);
-        EXPECT_EQ (status.take(), c.text.isEmpty() ? juce::StringArray() : juce::StringArray (c.text));
+        EXPECT_EQ (status.take(), c.text.isEmpty() ? said() : said (c.text));
 
         if (c.text.isNotEmpty())
             EXPECT_EQ (bytesOf (file), bytes);
@@ -209,7 +209,7 @@ TEST_P (CopyBetweenFiles, KeepsOrderAndCarriesEmptySlots)
     const auto before = prints (bankOf (destination));
 
     manager->copyPatches (destination, 20, 1, slots ({ { 3, 3 }, { 7, 7 } }), source);
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (prints (bankOf (destination)), expectedAfter ({ { 20, 3 }, { 21, -1 } }, before));
     expectFileMatchesPane (kind, destination);
 }
@@ -221,11 +221,11 @@ TEST_P (CopyBetweenFiles, RangeMustFitFromTarget)
     const auto bytes = bytesOf (file);
 
     manager->copyPatches (destination, 127, 1, slots ({ { 0, 1 } }), source);
-    EXPECT_EQ (status.take(), juce::StringArray (BankEditTexts::copyRangeExceeded));
+    EXPECT_EQ (status.take(), said (BankEditTexts::copyRangeExceeded));
     EXPECT_EQ (bytesOf (file), bytes);
 
     manager->copyPatches (destination, 127, 1, slots ({ { 4, 4 } }), source);
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (print (bankOf (destination), 127), printOf (kind, 4));
     expectFileMatchesPane (kind, destination);
 }
@@ -268,7 +268,7 @@ TEST_P (CopyBetweenFiles, SingleAndMultiBanksNeverMix)
     const auto bytes = bytesOf (otherFile);
 
     manager->copyPatches (destination, 10, 1, slots ({ { 0, 1 } }), source);
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (bytesOf (otherFile), bytes);
 }
 
@@ -298,7 +298,7 @@ TEST_P (Paste, FollowsTheClipboardRules)
         { "3 into 3 slots",          { 60, 61, 62 }, 30, 3, BankEditTexts::selectSlotToPaste, {} },
         { "3 into 5 slots",          { 60, 61, 62 }, 30, 5, accepted, { { 30, 60 }, { 31, 61 }, { 32, 62 }, { 33, 60 }, { 34, 61 } } },
         { "empty clipboard",         {}, 30, 1, BankEditTexts::nothingInClipboard, {} },
-        { "empty clipboard, 2 slots",{}, 30, 2, BankEditTexts::selectSlotToPaste, {} },
+        { "empty clipboard, 2 slots",{}, 30, 2, BankEditTexts::nothingInClipboard, {} },
     };
 
     for (auto& c : cases)
@@ -318,7 +318,7 @@ TEST_P (Paste, FollowsTheClipboardRules)
         const auto before = prints (bankOf (pane));
 
         manager->pasteFromClipboard (pane, c.target, c.selectedCount);
-        EXPECT_EQ (status.take(), c.text.isEmpty() ? juce::StringArray() : juce::StringArray (c.text));
+        EXPECT_EQ (status.take(), c.text.isEmpty() ? said() : said (c.text));
         EXPECT_EQ (prints (bankOf (pane)), expectedAfter (c.pasted, before));
 
         if (c.text.isNotEmpty())
@@ -359,7 +359,7 @@ TEST_P (Paste, WalksTheClipboardsUsedEntriesAcrossHoles)
     manager->pasteFromClipboard (pane, 30, 5);
     EXPECT_EQ (prints (bankOf (pane)), expectedAfter ({ { 20, 70 }, { 21, 75 }, { 22, 79 },
                                                         { 30, 70 }, { 31, 75 }, { 32, 79 }, { 33, 70 }, { 34, 75 } }, before));
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     expectFileMatchesPane (kind, pane);
 }
 
@@ -374,31 +374,34 @@ TEST_P (Paste, EachKindHasItsOwnClipboard)
 
     manager->copyToClipboard (singlePane, slots ({ { 0, 1 } }));
     manager->pasteFromClipboard (multiPane, 10, 1);
-    EXPECT_EQ (status.take(), juce::StringArray (BankEditTexts::nothingInClipboard));
+    EXPECT_EQ (status.take(), said (BankEditTexts::nothingInClipboard));
     EXPECT_EQ (bytesOf (multiFile), bytes);
 
     // An earlier multi copy stays through a later single copy.
     manager->copyToClipboard (multiPane, slots ({ { 2, 2 } }));
     manager->copyToClipboard (singlePane, slots ({ { 3, 3 } }));
     manager->pasteFromClipboard (multiPane, 10, 1);
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (print (bankOf (multiPane), 10), printOf (multi, 2));
     expectFileMatchesPane (multi, multiPane);
 }
 
-TEST_P (Paste, MultiClipboardTakesOnlyCompleteMultis)
+TEST_F (ManagerFixture, MultiClipboardTakesOnlyCompleteMultis)
 {
-    if (! isMulti (kind))
-        GTEST_SKIP() << "multi banks only";
+    for (auto kind : { Kind::tarqaMulti, Kind::mordaMulti })
+    {
+        SCOPED_TRACE (kindName (kind));
+        const LineScope line (isMorda (kind));
+        const auto pane = open (kind, makeFullBankFile (kind, "bank", 10));
+        auto& bank = dynamic_cast<MultiTarqaDat&> (*manager->getPaneBank (pane));
+        bank.lowerPart.setTarqaPatchData (2, nullptr, 0);
+        bank.lowerPart.setMordaPatchData (2, nullptr, 0);
 
-    const auto pane = openFilled ("bank", 10);
-    auto& bank = dynamic_cast<MultiTarqaDat&> (bankOf (pane));
-    bank.lowerPart.setTarqaPatchData (2, nullptr, 0);
-    bank.lowerPart.setMordaPatchData (2, nullptr, 0);
-
-    manager->copyToClipboard (pane, slots ({ { 1, 3 } }));
-    EXPECT_EQ (manager->getClipboardMultiBank().countComplete(), 2);
-    EXPECT_EQ (print (manager->getClipboardMultiBank(), 1), printOf (kind, 3));
+        manager->copyToClipboard (pane, slots ({ { 1, 3 } }));
+        EXPECT_EQ (manager->getClipboardMultiBank().countComplete(), 2);
+        EXPECT_EQ (print (manager->getClipboardMultiBank(), 1), printOf (kind, 3));
+        manager->releasePane (pane);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllKinds, Paste, ::testing::ValuesIn (allKinds), nameOf);
@@ -414,7 +417,7 @@ TEST_P (Sort, RewritesInOrderSavesAndLeavesTheClipboardAlone)
 
     // Reversed over the first ten slots; the rest stays.
     manager->sortPatches (pane, { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
-    EXPECT_EQ (status.take(), juce::StringArray (BankEditTexts::sortSucceeded));
+    EXPECT_EQ (status.take(), said (BankEditTexts::sortSucceeded));
 
     std::map<int, int> sorted;
 
@@ -439,7 +442,7 @@ TEST_P (Sort, AnOrderThatWouldLoseAPatchChangesNothing)
     for (auto order : { std::vector<int> { 1, 1, 2 }, std::vector<int> { 0, 128 }, std::vector<int> { -1 } })
     {
         manager->sortPatches (pane, order);
-        EXPECT_TRUE (status.take().isEmpty());
+        EXPECT_TRUE (status.take().empty());
         EXPECT_EQ (bytesOf (file), bytes);
     }
 }
@@ -454,7 +457,7 @@ TEST_P (DeleteAndProperties, DeleteEmptiesTheSlotsAndSaves)
     const auto pane = openFilled ("bank", 10);
     const auto before = prints (bankOf (pane));
     manager->deletePatches (pane, slots ({ { 1, 1 }, { 3, 4 } }));
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
     EXPECT_EQ (prints (bankOf (pane)), expectedAfter ({ { 1, -1 }, { 3, -1 }, { 4, -1 } }, before));
     expectFileMatchesPane (kind, pane);
 
@@ -477,7 +480,7 @@ TEST_P (DeleteAndProperties, PropertyEditsAreWrittenToTheFile)
     manager->changeCategory (pane, 3, category);
     manager->changeColour (pane, { 4, 5 }, 7);
     manager->renamePatch (pane, 40, "Nothing here");
-    EXPECT_TRUE (status.take().isEmpty());
+    EXPECT_TRUE (status.take().empty());
 
     auto reader = loadBank (file);
     EXPECT_EQ (reader->getPatchName (1), "Renamed");
@@ -535,15 +538,15 @@ TEST_P (FailedSave, IsReportedAndSortDoesNotClaimSuccess)
     const auto failed = BankEditTexts::saveFailed (path.getFullPathName());
 
     manager->pasteFromClipboard (pane, 10, 1);
-    EXPECT_EQ (status.take(), juce::StringArray (failed));
+    EXPECT_EQ (status.take(), said (failed));
     manager->deletePatches (pane, slots ({ { 1, 1 } }));
-    EXPECT_EQ (status.take(), juce::StringArray (failed));
+    EXPECT_EQ (status.take(), said (failed));
     manager->renamePatch (pane, 0, "Renamed");
-    EXPECT_EQ (status.take(), juce::StringArray (failed));
+    EXPECT_EQ (status.take(), said (failed));
     manager->swapPatches (pane, 5, slots ({ { 0, 0 } }));
-    EXPECT_EQ (status.take(), juce::StringArray (failed));
+    EXPECT_EQ (status.take(), said (failed));
     manager->sortPatches (pane, { 2, 1, 0 });
-    EXPECT_EQ (status.take(), juce::StringArray (failed));
+    EXPECT_EQ (status.take(), said (failed));
 }
 
 INSTANTIATE_TEST_SUITE_P (AllKinds, FailedSave, ::testing::ValuesIn (allKinds), nameOf);

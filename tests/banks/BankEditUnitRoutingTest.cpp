@@ -49,7 +49,7 @@ protected:
         const auto bytes = bytesOf (file);
         c.edit (*manager);
         EXPECT_EQ (link->log, c.sequences);
-        EXPECT_EQ (status.take(), c.text.isEmpty() ? juce::StringArray() : juce::StringArray (c.text));
+        EXPECT_EQ (status.take(), c.text.isEmpty() ? said() : said (c.text));
 
         // Instrument edits never write the file themselves.
         EXPECT_EQ (bytesOf (file), bytes);

@@ -48,6 +48,8 @@ inline const char* extensionOf (Kind kind)
     return "";
 }
 
+inline void PrintTo (Kind kind, std::ostream* os) { *os << kindName (kind); }
+
 const Kind allKinds[] = { Kind::tarqaSingle, Kind::mordaSingle, Kind::tarqaMulti, Kind::mordaMulti };
 
 /** Sets the instrument line and puts the previous one back afterwards. */
@@ -161,6 +163,7 @@ inline void putMulti (MultiTarqaDat& bank, int slot, int marker)
     if (morda)
     {
         PatchFields::clearAndWriteText (record.data() + PatchFields::mordaName, PatchFields::mordaFieldBytes, "M" + juce::String (marker));
+        record[43] = record[63] = 0;   // as the unit's records: designer and category end in a zero
         bank.setMordaMultiData (slot, record.data(), (int) record.size());
     }
     else
@@ -264,22 +267,26 @@ inline std::vector<juce::String> printsOfFile (const juce::File& file, bool mult
 }
 
 //==============================================================================
+using Texts = std::vector<juce::String>;
+
+/** The texts expected on the status line, in order. */
+template <typename... Args>
+Texts said (Args... texts) { return { juce::String (texts)... }; }
+
 /** Records what goes to the status line. */
 struct StatusRecorder
 {
-    StatusRecorder()  { setStatusTextSink ([this] (const juce::String& t) { const juce::ScopedLock l (lock); texts.add (t); }); }
+    StatusRecorder()  { setStatusTextSink ([this] (const juce::String& t) { const juce::ScopedLock l (lock); texts.push_back (t); }); }
     ~StatusRecorder() { setStatusTextSink (nullptr); }
 
-    juce::StringArray take()
+    Texts take()
     {
         const juce::ScopedLock l (lock);
-        auto all = texts;
-        texts.clear();
-        return all;
+        return std::exchange (texts, {});
     }
 
     juce::CriticalSection lock;
-    juce::StringArray texts;
+    Texts texts;
 };
 
 /** Runs every message posted so far. */
