@@ -245,6 +245,7 @@ TEST_F (BankDatManagerTest, InstrumentBanksAreMadeAndAskedForByTheLink)
     EXPECT_EQ (manager->openUnitSingleBank (4), -1);
     EXPECT_EQ (manager->openUnitMultiBank (1), multi);
     EXPECT_EQ (link->log, (std::vector<std::string> { "request single 3", "request multi 1" }));
+    ASSERT_EQ (link->objects.size(), 2u);
     EXPECT_EQ (link->objects[0].first, singleBank);
     EXPECT_EQ (link->objects[1].first, multiBank);
     link->take();

@@ -94,7 +94,8 @@ TEST_P (UnitRouting, SingleBankEditsGoToTheUnit)
     for (auto& c : cases)
     {
         run (c);
-        const auto objects = link->objects;
+        auto objects = link->objects;
+        objects.resize (std::max<size_t> (objects.size(), 1));
         const auto name = juce::String (c.name);
 
         if (name == "copy file to unit")
@@ -122,6 +123,7 @@ TEST_P (UnitRouting, PasteIntoTheUnitSendsTheClipboardsUsedSlots)
     put (manager->getClipboardBank(), 5, 75);
 
     run ({ "one slot", [] (auto& m) { m.pasteFromClipboard (0, 10, 1); }, { "write 3 [0,5] to 10 burn" } });
+    ASSERT_EQ (link->objects.size(), 1u);
     EXPECT_EQ (link->objects[0].first, &manager->getClipboardBank());
     EXPECT_EQ (link->objects[0].second, unitBank);
     link->take();
@@ -141,6 +143,7 @@ TEST_P (UnitRouting, CopyWithinTheUnitCovers)
 
     manager->copyPatches (0, 10, 1, slots ({ { 3, 5 } }), 1);
     EXPECT_EQ (link->log, (std::vector<std::string> { "cover 4 [3-5] to 3:10" }));
+    ASSERT_EQ (link->objects.size(), 1u);
     EXPECT_EQ (link->objects[0].first, manager->getPaneBank (0));
     EXPECT_EQ (link->objects[0].second, manager->getPaneBank (1));
 }
@@ -183,6 +186,7 @@ TEST_P (UnitRouting, MultiBankEditsAskForTheNameListsOnce)
     put (manager->getClipboardMultiBank(), 2, 72);
     put (manager->getClipboardMultiBank(), 4, 74);
     run ({ "paste", [] (auto& m) { m.pasteFromClipboard (0, 10, 1); }, { "write multi 1 [2,4] to 10 burn", "lists 1" } });
+    ASSERT_FALSE (link->objects.empty());
     EXPECT_EQ (link->objects[0].first, &manager->getClipboardMultiBank());
     EXPECT_EQ (link->objects[0].second, unitBank);
     link->take();
