@@ -1,0 +1,116 @@
+#pragma once
+
+#include "banks/SharedState.h"
+#include "banks/UnitBackupImage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The backup reader of one line: any archive may be refused, but one that is
+// read must come back unchanged through our own writer and reader.
+namespace backupfuzz
+{
+    [[noreturn]] inline void fail (const char* what)
+    {
+        std::fprintf (stderr, "backup round trip changed the image: %s\n", what);
+        std::abort();
+    }
+
+    template <class Slot>
+    bool sameSlot (const Slot& a, const Slot& b)
+    {
+        if ((a.used != 0) != (b.used != 0))
+            return false;
+
+        return a.used == 0 || (a.length == b.length && std::memcmp (a.data, b.data, (size_t) a.length) == 0);
+    }
+
+    inline bool sameBank (TarqaDat& a, TarqaDat& b, bool morda)
+    {
+        for (int s = 0; s < 128; ++s)
+        {
+            if (! (morda ? sameSlot (a.mordaSlots[s], b.mordaSlots[s]) : sameSlot (a.tarqaSlots[s], b.tarqaSlots[s])))
+                return false;
+
+            const auto& x = a.extensions[s];
+            const auto& y = b.extensions[s];
+
+            if (morda && (x.isPresent() != y.isPresent()
+                           || (x.isPresent() && (x.blockLength != y.blockLength || x.extraLength != y.extraLength
+                                                 || std::memcmp (x.extra.get(), y.extra.get(), x.extraLength) != 0))))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** Two images per process: the banks make each about 20 MB. */
+    inline UnitBackupImage& image (int which)
+    {
+        static UnitBackupImage* images[2] = { new UnitBackupImage(), new UnitBackupImage() };
+        return *images[which];
+    }
+
+    inline int runInput (const uint8_t* data, size_t size, bool morda)
+    {
+        g_isMordaLine = morda;
+
+        // Resetting 20 MB is the slow part: a refused archive leaves the image
+        // reset, so only one that was read needs it.
+        static bool firstHoldsData = false;
+        auto& first = image (0);
+
+        if (firstHoldsData)
+            first.reset();
+
+        juce::MemoryInputStream in (data, size, false);
+        juce::ZipFile zip (in);
+        firstHoldsData = first.readArchive (zip);
+
+        if (! firstHoldsData)
+            return 0;
+
+        juce::ZipFile::Builder builder;
+
+        if (! first.addArchiveEntries (builder, juce::Time (0)))
+            fail ("write");
+
+        juce::MemoryOutputStream archive;
+        builder.writeToStream (archive, nullptr);
+
+        auto& second = image (1);
+        second.reset();
+        juce::MemoryInputStream back (archive.getData(), archive.getDataSize(), false);
+        juce::ZipFile zipBack (back);
+
+        if (! second.readArchive (zipBack))
+            fail ("refused its own archive");
+
+        if (first.favourites.ids != second.favourites.ids)
+            fail ("favourites");
+
+        for (int t = 0; t < UnitBackupImage::numMicroTunings; ++t)
+            if (first.microTunings[t].length != second.microTunings[t].length
+                 || std::memcmp (first.microTunings[t].data, second.microTunings[t].data, first.microTunings[t].length) != 0)
+                fail ("micro-tuning table");
+
+        if (first.arpPhrase != second.arpPhrase)
+            fail ("phrase");
+
+        // Only full banks are written, so only they must come back.
+        for (int b = 0; b < UnitBackupImage::numBanks; ++b)
+            if (first.banks[b].isFull() && ! sameBank (first.banks[b], second.banks[b], morda))
+                fail ("bank");
+
+        for (int m = 0; m < UnitBackupImage::numMultis; ++m)
+            for (int s = 0; s < 128; ++s)
+                if (first.multis[m].isComplete (s)
+                     && ! (second.multis[m].isComplete (s)
+                           && (morda ? sameSlot (first.multis[m].mordaMultiSlots[s], second.multis[m].mordaMultiSlots[s])
+                                     : sameSlot (first.multis[m].tarqaMultiSlots[s], second.multis[m].tarqaMultiSlots[s]))))
+                    fail ("multi");
+
+        return 0;
+    }
+}

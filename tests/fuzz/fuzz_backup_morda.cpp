@@ -1,0 +1,6 @@
+#include "BackupFuzzTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    return backupfuzz::runInput (data, size, true);
+}
