@@ -19,28 +19,34 @@ namespace
         return BackupFormat::microTuningFolder + juce::String::formatted ("%02x", table);
     }
 
-    bool isMicroTuningName (const juce::String& name)
+    bool startsWith (const char* name, const char* prefix)
     {
-        const juce::String folder (BackupFormat::microTuningFolder);
+        return std::strncmp (name, prefix, std::strlen (prefix)) == 0;
+    }
 
-        if (! name.startsWith (folder) || name.length() != folder.length() + 2)
-            return false;
+    bool isMicroTuningName (const char* name)
+    {
+        for (int table = 0; table < UnitBackupImage::numMicroTunings; ++table)
+            if (std::strcmp (name, microTuningName (table).toRawUTF8()) == 0)
+                return true;
 
-        const auto table = name.substring (folder.length()).getHexValue32();
-        return table < UnitBackupImage::numMicroTunings && name == microTuningName (table);
+        return false;
     }
 
     enum class EntryLine { none, current, other };
 
-    /** Which line's backup layout an entry name belongs to. */
-    EntryLine lineOfEntry (const juce::String& name, bool morda)
+    /** Which line's backup layout an entry name belongs to. Works on the
+        name's bytes: names in an archive need not be valid UTF-8. */
+    EntryLine lineOfEntry (const juce::String& entryName, bool morda)
     {
         using namespace BackupFormat;
+        const auto* name = entryName.toRawUTF8();
 
-        if (name == favouritesEntry || name == timestampEntry || isMicroTuningName (name))
+        if (std::strcmp (name, favouritesEntry) == 0 || std::strcmp (name, timestampEntry) == 0
+             || (startsWith (name, microTuningFolder) && isMicroTuningName (name)))
             return EntryLine::current;
 
-        if (name == arpPhraseEntry)
+        if (std::strcmp (name, arpPhraseEntry) == 0)
             return morda ? EntryLine::current : EntryLine::other;
 
         static const auto bankNames = []
@@ -58,11 +64,17 @@ namespace
 
         for (const auto& bank : bankNames)
         {
+            const auto* bankText = bank.toRawUTF8();
+            const auto bankBytes = std::strlen (bankText);
+
+            if (std::strncmp (name, bankText, bankBytes) != 0)
+                continue;
+
             // Mordatrone banks are whole files named by the bank, Tarqatrone banks folders.
-            if (name == bank)
+            if (name[bankBytes] == 0)
                 return morda ? EntryLine::current : EntryLine::other;
 
-            if (name.startsWith (bank + "/"))
+            if (name[bankBytes] == '/')
                 return morda ? EntryLine::other : EntryLine::current;
         }
 
@@ -89,7 +101,7 @@ namespace
     template <class Bank, class Clear>
     void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, Clear clear)
     {
-        const auto index = zip.getIndexOfFileName (name);
+        const auto index = findZipEntry (zip, name);
 
         if (index < 0)
             return;
@@ -177,7 +189,7 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip)
 
     // A restore sends the favourites list whole, so one that cannot be read
     // refuses the file rather than wiping the instrument's list.
-    if (zip.getIndexOfFileName (BackupFormat::favouritesEntry) >= 0)
+    if (findZipEntry (zip, BackupFormat::favouritesEntry) >= 0)
     {
         const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes);
 
@@ -308,7 +320,7 @@ bool writeBackupArchive (UnitBackupImage& image, juce::String path)
 void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
                          std::vector<uint8_t>& out, int maxBytes)
 {
-    const auto index = zip.getIndexOfFileName (prefix + name);
+    const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;
 
     if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes))

@@ -1,13 +1,34 @@
 #include "ZipReaders.h"
 
+#include "BankFileSupport.h"
 #include "ZipHelpers.h"
+
+namespace
+{
+    bool entryIsNamed (juce::ZipFile& zip, int index, const char* name)
+    {
+        const auto* entry = zip.getEntry (index);
+        return entry != nullptr && std::strcmp (entry->filename.toRawUTF8(), name) == 0;
+    }
+}
+
+int findZipEntry (juce::ZipFile& zip, const juce::String& name)
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (entryIsNamed (zip, i, name.toRawUTF8()))
+            return i;
+
+    return -1;
+}
 
 juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip, int maxBytes)
 {
-    const auto index = zip.getIndexOfFileName (prefix + name);
+    const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;
 
-    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes))
+    // JUCE's string code is only safe on well-formed UTF-8, so other text is not taken.
+    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes)
+         || ! isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
@@ -24,11 +45,10 @@ void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* len
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        const auto* entry = zip.getEntry (i);
         juce::MemoryBlock bytes;
 
         // Read whole before copying: a short or oversized entry never touches the buffer.
-        if (entry == nullptr || entry->filename != fullName || ! readZipEntryLimited (zip, i, limit, bytes))
+        if (! entryIsNamed (zip, i, fullName.toRawUTF8()) || ! readZipEntryLimited (zip, i, limit, bytes))
             continue;
 
         if (bytes.getSize() > 0)

@@ -2,9 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
-/** The whole text of the first entry named prefix + name, decoded as the
-    framework reads text files; empty when there is none, or when it is
-    longer than maxBytes or cannot be read whole. */
+/** Index of the first entry named exactly name, compared byte by byte (an
+    archive's names need not be valid UTF-8, and JUCE's string code can read
+    past the end of one that is not); -1 when there is none. */
+int findZipEntry (juce::ZipFile& zip, const juce::String& name);
+
+/** The whole text of the first entry named prefix + name, read as UTF-8
+    (a leading byte-order mark is dropped); empty when there is none, or when
+    it is longer than maxBytes, cannot be read whole or is not well-formed
+    UTF-8. */
 juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
                                int maxBytes = 1024 * 1024);
 
