@@ -8,7 +8,6 @@
 #include "BankFileSupport.h"
 #include "SharedState.h"
 #include "ZipHelpers.h"
-#include "ZipReaders.h"
 
 namespace
 {

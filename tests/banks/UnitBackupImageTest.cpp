@@ -1,5 +1,6 @@
 #include "BankFileTestSupport.h"
 
+#include "banks/ConstantTables.h"
 #include "banks/UnitBackupImage.h"
 
 #include <cstdlib>
@@ -562,4 +563,26 @@ TEST (BackupImage, ProgramImageIsResetAndLoadedThroughTheFreeFunctions)
     EXPECT_EQ (image.microTunings[0].length, 1024u);
     EXPECT_TRUE (image.banks[7].isFull());
     EXPECT_FALSE (image.arpPhrase.empty());
+}
+
+TEST (BackupImage, FactoryBackupsOfBothLinesAreRead)
+{
+    TempFolder temp;
+    auto image = std::make_unique<UnitBackupImage>();
+
+    for (bool morda : { false, true })
+    {
+        ScopedLine line (morda);
+
+        for (const auto& record : morda ? g_mordaFactoryBackups : g_tarqaFactoryBackups)
+        {
+            SCOPED_TRACE (record.fileName);
+            ASSERT_NE (record.data, nullptr);
+            const auto file = temp / record.fileName.toRawUTF8();
+            file.replaceWithData (record.data, (size_t) record.size);
+
+            ASSERT_TRUE (image->load (file.getFullPathName()));
+            EXPECT_TRUE (image->banks[0].isFull());
+        }
+    }
 }

@@ -12,14 +12,16 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON
 cmake --build "$build" --target fuzz_make_seeds fuzz_tarqa_single fuzz_tarqa_multi \
-    fuzz_morda_single fuzz_morda_multi fuzz_favourites
+    fuzz_morda_single fuzz_morda_multi fuzz_favourites \
+    fuzz_make_backup_seeds fuzz_backup_tarqa fuzz_backup_morda
 
 # Undefined behaviour counts as a finding, apart from the known one in JUCE's zip writer.
 export UBSAN_OPTIONS="suppressions=$PWD/tests/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 
 "$build/tests/fuzz/fuzz_make_seeds" "$build/seeds"
+"$build/tests/fuzz/fuzz_make_backup_seeds" "$build/seeds"
 
-for target in tarqa_single tarqa_multi morda_single morda_multi favourites; do
+for target in tarqa_single tarqa_multi morda_single morda_multi favourites backup_tarqa backup_morda; do
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     mkdir -p "$corpus" "$findings"
