@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 /** Layout of the Mordatrone bank files: a 29-byte header (16-byte tag,
     int32 version, flag byte, int32 count, int32 data base), the index and the
@@ -62,3 +64,23 @@ private:
 /** Writes the 29-byte header with the data base that follows count entries
     of entryBytes; false when the stream failed. */
 bool writeMordaHeader (juce::OutputStream& out, const char* tag, uint8_t factoryFlag, int count, int entryBytes);
+
+/** Writes a whole Mordatrone bank file: the header, the index (each entry's
+    int32 fields in order) and the data area the entries point into; 0 when
+    the stream took it all, else -1. The data base is known up front, so the
+    file is written once, in order. */
+template <size_t fields>
+int writeMordaBankFile (juce::OutputStream& out, const char* tag, uint8_t factoryFlag,
+                        const std::vector<std::array<int32_t, fields>>& index,
+                        const juce::MemoryOutputStream& dataArea)
+{
+    bool ok = writeMordaHeader (out, tag, factoryFlag, (int) index.size(), (int) (fields * sizeof (int32_t)));
+
+    for (const auto& entry : index)
+        for (auto field : entry)
+            ok = ok && out.writeInt (field);
+
+    ok = ok && out.write (dataArea.getData(), dataArea.getDataSize());
+    out.flush();
+    return ok ? 0 : -1;
+}

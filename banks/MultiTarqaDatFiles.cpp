@@ -3,10 +3,9 @@
 
 #include "MultiTarqaDat.h"
 
-#include "AtomicFile.h"
+#include "BankFileForms.h"
 #include "BankFileSupport.h"
 #include "MordaBankImage.h"
-#include "SharedState.h"
 #include "ZipHelpers.h"
 
 namespace
@@ -34,46 +33,12 @@ int MultiTarqaDat::load (juce::String newPath)
 {
     clear();
     path = newPath;
-
-    if (g_isMordaLine)
-    {
-        juce::FileInputStream in (bankFileAt (newPath));
-
-        if (in.failedToOpen())
-            return -1;
-
-        return readMordaBank (in);
-    }
-
-    factoryFlag = 0;
-    juce::MemoryBlock bytes;
-    bool isFactoryFile = false;
-    const auto found = readTarqaBankFile (newPath, bytes, isFactoryFile);
-
-    if (found != 0)
-        return found > 0 ? 0 : -1;   // a missing file is a new, empty bank
-
-    factoryFlag = isFactoryFile ? 1 : 0;
-    juce::MemoryInputStream archiveStream (bytes, false);
-    juce::ZipFile zip (archiveStream);
-    return readZipEntries (zip, {});
+    return BankFileForms::read (*this, newPath);
 }
 
 bool MultiTarqaDat::saveToFile (juce::String newPath)
 {
-    if (newPath.isEmpty())
-        return false;
-
-    if (g_isMordaLine)
-    {
-        juce::MemoryOutputStream out;
-        return writeMordaBank (out) == 0
-            && replaceFileAtomically (bankFileAt (newPath), out.getData(), out.getDataSize());
-    }
-
-    juce::ZipFile::Builder builder;
-    addZipEntries (builder, {});
-    return writeZipFile (newPath, builder);
+    return BankFileForms::write (*this, newPath);
 }
 
 //==============================================================================
@@ -116,21 +81,9 @@ int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
         }
         else if (record >= 0)
         {
-            if (! readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes))
-                continue;
-
-            auto& multi = tarqaMultiSlots[record];
-
             // An empty entry leaves the multi empty rather than used with no bytes.
-            if (bytes.getSize() == 0)
-            {
-                multi.used = 0;
-                continue;
-            }
-
-            std::memcpy (multi.data, bytes.getData(), bytes.getSize());
-            multi.length = (int32_t) bytes.getSize();
-            multi.used = 1;
+            if (readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes))
+                storeInSlot (tarqaMultiSlots[record], bytes.getData(), (int) bytes.getSize());
         }
     }
 
@@ -175,15 +128,7 @@ int MultiTarqaDat::writeMordaBank (juce::OutputStream& out)
         dataArea.write (lower.data(), lower.size());
     }
 
-    bool ok = writeMordaHeader (out, multiTag, factoryFlag, (int) index.size(), multiEntryBytes);
-
-    for (const auto& entry : index)
-        for (auto field : entry)
-            ok = ok && out.writeInt (field);
-
-    ok = ok && out.write (dataArea.getData(), dataArea.getDataSize());
-    out.flush();
-    return ok ? 0 : -1;
+    return writeMordaBankFile (out, multiTag, factoryFlag, index, dataArea);
 }
 
 int MultiTarqaDat::readMordaBank (juce::InputStream& in)

@@ -3,10 +3,9 @@
 
 #include "TarqaDat.h"
 
-#include "AtomicFile.h"
+#include "BankFileForms.h"
 #include "BankFileSupport.h"
 #include "MordaBankImage.h"
-#include "SharedState.h"
 #include "ZipHelpers.h"
 
 namespace
@@ -26,46 +25,12 @@ int TarqaDat::load (juce::String newPath)
 {
     clearSlots();
     path = newPath;
-
-    if (g_isMordaLine)
-    {
-        juce::FileInputStream in (bankFileAt (newPath));
-
-        if (in.failedToOpen())
-            return -1;
-
-        return readMordaBank (in);
-    }
-
-    factoryFlag = 0;
-    juce::MemoryBlock bytes;
-    bool isFactoryFile = false;
-    const auto found = readTarqaBankFile (newPath, bytes, isFactoryFile);
-
-    if (found != 0)
-        return found > 0 ? 0 : -1;   // a missing file is a new, empty bank
-
-    factoryFlag = isFactoryFile ? 1 : 0;
-    juce::MemoryInputStream archiveStream (bytes, false);
-    juce::ZipFile zip (archiveStream);
-    return readZipEntries (zip, {});
+    return BankFileForms::read (*this, newPath);
 }
 
 bool TarqaDat::saveToFile (juce::String newPath)
 {
-    if (newPath.isEmpty())
-        return false;
-
-    if (g_isMordaLine)
-    {
-        juce::MemoryOutputStream out;
-        return writeMordaBank (out) == 0
-            && replaceFileAtomically (bankFileAt (newPath), out.getData(), out.getDataSize());
-    }
-
-    juce::ZipFile::Builder builder;
-    addZipEntries (builder, {});
-    return writeZipFile (newPath, builder);
+    return BankFileForms::write (*this, newPath);
 }
 
 //==============================================================================
@@ -111,18 +76,8 @@ int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
         if (! readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes))
             continue;
 
-        auto& patch = tarqaSlots[slot];
-
         // An empty entry leaves the slot empty rather than used with no bytes.
-        if (bytes.getSize() == 0)
-        {
-            patch.used = 0;
-            continue;
-        }
-
-        std::memcpy (patch.data, bytes.getData(), bytes.getSize());
-        patch.length = (int32_t) bytes.getSize();
-        patch.used = 1;
+        storeInSlot (tarqaSlots[slot], bytes.getData(), (int) bytes.getSize());
     }
 
     return 0;
@@ -177,16 +132,7 @@ int TarqaDat::writeMordaBank (juce::OutputStream& out)
         dataArea.write (record.data(), record.size());
     }
 
-    // The data base is known up front, so the header is written once, in order.
-    bool ok = writeMordaHeader (out, singleTag, factoryFlag, (int) index.size(), singleEntryBytes);
-
-    for (const auto& entry : index)
-        for (auto field : entry)
-            ok = ok && out.writeInt (field);
-
-    ok = ok && out.write (dataArea.getData(), dataArea.getDataSize());
-    out.flush();
-    return ok ? 0 : -1;
+    return writeMordaBankFile (out, singleTag, factoryFlag, index, dataArea);
 }
 
 int TarqaDat::readMordaBank (juce::InputStream& in)
