@@ -3,7 +3,6 @@
 #include "PatchFields.h"
 #include "SharedState.h"
 #include "SlotMoves.h"
-#include "StatusText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -253,18 +252,8 @@ void MultiTarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
 {
     SlotMoves::InsertPlan plan;
 
-    switch (SlotMoves::planInsert (target, selection, plan))
-    {
-        case SlotMoves::InsertCheck::nothing:
-            return;
-
-        case SlotMoves::InsertCheck::refused:
-            postStatusText (SlotMoves::insertRefusedText);
-            return;
-
-        case SlotMoves::InsertCheck::move:
-            break;
-    }
+    if (! SlotMoves::planInsertOrReport (target, selection, plan))
+        return;
 
     const bool morda = g_isMordaLine;
 

@@ -1,5 +1,6 @@
 #include "SlotMoves.h"
 #include "PatchSlots.h"
+#include "StatusText.h"
 
 namespace SlotMoves
 {
@@ -48,6 +49,16 @@ InsertCheck planInsert (int target, const juce::SparseSet<int>& selection, Inser
     plan.sources.insert (plan.sources.end(), block.begin(), block.end());
     plan.sources.insert (plan.sources.end(), above.begin(), above.end());
     return InsertCheck::move;
+}
+
+bool planInsertOrReport (int target, const juce::SparseSet<int>& selection, InsertPlan& plan)
+{
+    const auto check = planInsert (target, selection, plan);
+
+    if (check == InsertCheck::refused)
+        postStatusText (insertRefusedText);
+
+    return check == InsertCheck::move;
 }
 
 std::vector<std::pair<int, int>> planSwap (int target, const juce::SparseSet<int>& selection)

@@ -22,6 +22,10 @@ namespace SlotMoves
         nothing to do for an empty selection or a slot out of range. */
     InsertCheck planInsert (int target, const juce::SparseSet<int>& selection, InsertPlan& plan);
 
+    /** planInsert for a bank that carries the plan out: true when there is
+        something to move; a refused insert posts insertRefusedText. */
+    bool planInsertOrReport (int target, const juce::SparseSet<int>& selection, InsertPlan& plan);
+
     /** The exchanges of a swap in their order: the i-th selected slot with
         target + i. Empty when a slot of either side is out of range. */
     std::vector<std::pair<int, int>> planSwap (int target, const juce::SparseSet<int>& selection);

@@ -3,7 +3,6 @@
 #include "PatchFields.h"
 #include "SharedState.h"
 #include "SlotMoves.h"
-#include "StatusText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -238,18 +237,8 @@ void TarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
 {
     SlotMoves::InsertPlan plan;
 
-    switch (SlotMoves::planInsert (target, selection, plan))
-    {
-        case SlotMoves::InsertCheck::nothing:
-            return;
-
-        case SlotMoves::InsertCheck::refused:
-            postStatusText (SlotMoves::insertRefusedText);
-            return;
-
-        case SlotMoves::InsertCheck::move:
-            break;
-    }
+    if (! SlotMoves::planInsertOrReport (target, selection, plan))
+        return;
 
     const bool morda = g_isMordaLine;
     const auto spanLength = (int) plan.sources.size();
