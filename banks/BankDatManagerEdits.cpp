@@ -53,6 +53,43 @@ juce::SparseSet<int> selectionOfSlots (const std::vector<int>& slots)
     return selection;
 }
 
+/** Copies slot from[i] of source to slot target + i of destination, for
+    file banks of one kind. The whole list is read before anything is
+    written: source and destination may be one bank, and an overlapping copy
+    must not read what it wrote. Multis move piece by piece, so one without
+    its lower part still moves. */
+void copySlotsThroughScratch (BankDatBase& source, BankDatBase& destination, const std::vector<int>& from, int target)
+{
+    const auto count = from.size();
+
+    if (isMultiType (destination.getBankInfo().type))
+    {
+        std::vector<MultiPatchRecord> records (count);
+
+        for (size_t i = 0; i < count; ++i)
+            source.getMultiPatch (from[i], &records[i]);
+
+        for (size_t i = 0; i < count; ++i)
+            destination.setMultiPatch (target + (int) i, &records[i]);
+
+        return;
+    }
+
+    auto* sourceFile = dynamic_cast<TarqaDat*> (&source);
+    auto* destinationFile = dynamic_cast<TarqaDat*> (&destination);
+
+    if (sourceFile == nullptr || destinationFile == nullptr)
+        return;
+
+    auto scratch = std::make_unique<TarqaDat>();
+
+    for (size_t i = 0; i < count; ++i)
+        scratch->copySlotFrom (*sourceFile, from[i], (int) i);
+
+    for (size_t i = 0; i < count; ++i)
+        destinationFile->copySlotFrom (*scratch, (int) i, target + (int) i);
+}
+
 /** True when order names slots 0-127 only, none twice. */
 bool isPlainOrder (const std::vector<int>& order, size_t size)
 {
@@ -345,37 +382,12 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
 
 void BankDatManager::copyBetweenFiles (BankDatBase& source, BankDatBase& destination, int target, juce::SparseSet<int> selection)
 {
-    // The whole selection is read before anything is written: both panes may
-    // show the same bank, and an overlapping copy must not read what it wrote.
-    const auto count = selection.size();
+    std::vector<int> from;
 
-    if (isMultiType (destination.getBankInfo().type))
-    {
-        // Piece by piece: a multi without its lower part still moves.
-        std::vector<MultiPatchRecord> records ((size_t) count);
+    for (int i = 0; i < selection.size(); ++i)
+        from.push_back (selection[i]);
 
-        for (int i = 0; i < count; ++i)
-            source.getMultiPatch (selection[i], &records[(size_t) i]);
-
-        for (int i = 0; i < count; ++i)
-            destination.setMultiPatch (target + i, &records[(size_t) i]);
-
-        return;
-    }
-
-    auto* from = dynamic_cast<TarqaDat*> (&source);
-    auto* to = dynamic_cast<TarqaDat*> (&destination);
-
-    if (from == nullptr || to == nullptr)
-        return;
-
-    auto read = std::make_unique<TarqaDat>();
-
-    for (int i = 0; i < count; ++i)
-        read->copySlotFrom (*from, selection[i], i);
-
-    for (int i = 0; i < count; ++i)
-        to->copySlotFrom (*read, i, target + i);
+    copySlotsThroughScratch (source, destination, from, target);
 }
 
 //==============================================================================
@@ -610,26 +622,8 @@ void BankDatManager::sortPatches (int pane, std::vector<int> order)
         return;
 
     // A scratch bank of its own: the clipboard keeps what the user copied.
-    if (bank->getBankInfo().type == BankInfo::multiFile)
-    {
-        std::vector<MultiPatchRecord> records (size);
-
-        for (size_t i = 0; i < size; ++i)
-            bank->getMultiPatch (order[i], &records[i]);
-
-        for (size_t i = 0; i < size; ++i)
-            bank->setMultiPatch ((int) i, &records[i]);
-    }
-    else if (auto* file = dynamic_cast<TarqaDat*> (bank))
-    {
-        auto sorted = std::make_unique<TarqaDat>();
-
-        for (size_t i = 0; i < size; ++i)
-            sorted->copySlotFrom (*file, order[i], (int) i);
-
-        for (size_t i = 0; i < size; ++i)
-            file->copySlotFrom (*sorted, (int) i, (int) i);
-    }
+    order.resize (size);
+    copySlotsThroughScratch (*bank, *bank, order, 0);
 
     if (saveAndReport (*bank))
         postStatusText (BankEditTexts::sortSucceeded);
