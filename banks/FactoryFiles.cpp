@@ -1,4 +1,6 @@
 #include "FactoryFiles.h"
+#include "AtomicFile.h"
+#include "ZipHelpers.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -9,35 +11,6 @@ const char* const startupFilesFailedText = "Failed to create factory files, plea
 
 namespace
 {
-// Written to a hidden file beside the target, flushed to disk and moved over
-// it, so the target holds either its old content or all of the new.
-bool replaceFileWith (const juce::File& target, const void* data, size_t size)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        if (size > 0 && ! out.write (data, size))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool replaceFileWith (const juce::File& target, const juce::MemoryOutputStream& bytes)
-{
-    return replaceFileWith (target, bytes.getData(), bytes.getDataSize());
-}
-
 enum class EmptyBankFormat { none, tarqaSingle, tarqaMulti, mordaSingle, mordaMulti };
 
 EmptyBankFormat formatForName (const juce::String& path)
@@ -96,10 +69,7 @@ bool createEmptyBankFile (const juce::String& path)
             else
                 g_blankMultiBank.addZipEntries (builder, {});
 
-            if (! builder.writeToStream (bytes, nullptr))
-                return false;
-
-            break;
+            return writeZipFile (path, builder);
         }
 
         case EmptyBankFormat::mordaSingle:
@@ -114,7 +84,7 @@ bool createEmptyBankFile (const juce::String& path)
             return false;
     }
 
-    return replaceFileWith (target, bytes);
+    return replaceFileAtomically (target, bytes.getData(), bytes.getDataSize());
 }
 
 bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, const void* data, int size)
@@ -141,7 +111,7 @@ bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, c
         target.getParentDirectory().createDirectory();
     }
 
-    return replaceFileWith (target, data, (size_t) size);
+    return replaceFileAtomically (target, data, (size_t) size);
 }
 
 int installFactoryFiles (const std::vector<FactoryFileGroup>& groups)
