@@ -1,29 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <functional>
+#include "JobWaitWindow.h"
 
-/** "Applying..." without a bar: runs one job on its own thread while the
-    window keeps the rest of the program from taking input. The owner holds it
-    in a shared pointer, sets job and calls launchThread on the message thread.
-
-    The job is never killed: whoever releases the window waits for the job to
-    end, so a file it is writing is always finished. A job must therefore not
-    wait for the message thread; it reports through asynchronous calls. */
-class WaitingWindow : public juce::ThreadWithProgressWindow
+/** "Applying..." without a bar, running one job (see JobWaitWindow). */
+class WaitingWindow : public JobWaitWindow
 {
 public:
     WaitingWindow();
-    ~WaitingWindow() override;
-
-    /** Runs job on the window's thread. */
-    void run() override;
-
-    /** Nothing to do: the framework has hidden the window already. */
-    void threadComplete (bool userPressedCancel) override;
-
-    /** Set before launchThread. */
-    std::function<void()> job;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaitingWindow)
