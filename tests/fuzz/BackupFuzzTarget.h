@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FuzzSupport.h"
 #include "banks/SharedState.h"
 #include "banks/UnitBackupImage.h"
 
@@ -17,14 +18,7 @@ namespace backupfuzz
         std::abort();
     }
 
-    template <class Slot>
-    bool sameSlot (const Slot& a, const Slot& b)
-    {
-        if ((a.used != 0) != (b.used != 0))
-            return false;
-
-        return a.used == 0 || (a.length == b.length && std::memcmp (a.data, b.data, (size_t) a.length) == 0);
-    }
+    using fuzz::sameSlot;
 
     inline bool sameBank (TarqaDat& a, TarqaDat& b, bool morda)
     {

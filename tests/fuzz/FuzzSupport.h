@@ -3,6 +3,7 @@
 #include "banks/MultiTarqaDat.h"
 #include "banks/TarqaDat.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,5 +49,45 @@ namespace fuzz
         static MultiTarqaDat* banks[2] = { new MultiTarqaDat(), new MultiTarqaDat() };
         banks[which]->clear();
         return *banks[which];
+    }
+
+    /** Reads the input as a Mordatrone bank file into bank; when it is
+        accepted, writes it and reads that back into again, which must take it
+        with the same factory flag. False when the input was refused. */
+    template <class Bank>
+    bool mordaRoundTrip (const uint8_t* data, size_t size, Bank& bank, Bank& again)
+    {
+        juce::MemoryInputStream in (data, size, false);
+
+        if (bank.readMordaBank (in) != 0)
+            return false;
+
+        juce::MemoryOutputStream out;
+
+        if (bank.writeMordaBank (out) != 0)
+            fail ("write");
+
+        juce::MemoryInputStream back (out.getData(), out.getDataSize(), false);
+
+        if (again.readMordaBank (back) != 0 || again.factoryFlag != bank.factoryFlag)
+            fail ("header");
+
+        return true;
+    }
+
+    /** Writes bank as a Tarqatrone archive and reads that into again. */
+    template <class Bank>
+    void zipRoundTrip (Bank& bank, Bank& again)
+    {
+        juce::ZipFile::Builder builder;
+        bank.addZipEntries (builder, {});
+        juce::MemoryOutputStream out;
+
+        if (! builder.writeToStream (out, nullptr))
+            fail ("write");
+
+        juce::MemoryInputStream back (out.getData(), out.getDataSize(), false);
+        juce::ZipFile written (back);
+        again.readZipEntries (written, {});
     }
 }

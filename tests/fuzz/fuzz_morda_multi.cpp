@@ -3,21 +3,10 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& bank = fuzz::multiBank (0);
-    juce::MemoryInputStream in (data, size, false);
-
-    if (bank.readMordaBank (in) != 0)
-        return 0;
-
-    juce::MemoryOutputStream out;
-
-    if (bank.writeMordaBank (out) != 0)
-        fuzz::fail ("write");
-
     auto& again = fuzz::multiBank (1);
-    juce::MemoryInputStream back (out.getData(), out.getDataSize(), false);
 
-    if (again.readMordaBank (back) != 0 || again.factoryFlag != bank.factoryFlag)
-        fuzz::fail ("header");
+    if (! fuzz::mordaRoundTrip (data, size, bank, again))
+        return 0;
 
     // Complete multis come back whole; incomplete ones are not stored.
     for (int s = 0; s < 128; ++s)

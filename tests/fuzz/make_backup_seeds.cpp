@@ -3,31 +3,19 @@
 
 #include "banks/SharedState.h"
 #include "banks/UnitBackupImage.h"
+#include "SeedSupport.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace
 {
-    std::vector<uint8_t> bytes (int seed, int length)
-    {
-        juce::Random random (seed);
-        std::vector<uint8_t> out ((size_t) length);
-
-        for (auto& b : out)
-            b = (uint8_t) random.nextInt (256);
-
-        return out;
-    }
+    using seeds::randomBytes;
 
     void save (UnitBackupImage& image, const juce::File& folder, const char* name)
     {
         juce::ZipFile::Builder builder;
         image.addArchiveEntries (builder, juce::Time (0));
-        juce::MemoryOutputStream out;
-        builder.writeToStream (out, nullptr);
-        folder.createDirectory();
-        folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+        seeds::saveArchive (folder, name, builder);
     }
 
     /** A full bank of tiny patches keeps the seed small while the bank is still written. */
@@ -35,7 +23,7 @@ namespace
     {
         for (int s = 0; s < 128; ++s)
         {
-            const auto patch = bytes (seed + s, length);
+            const auto patch = randomBytes (seed + s, length);
 
             if (g_isMordaLine)
                 bank.setMordaPatchData (s, patch.data(), length);
@@ -47,13 +35,11 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
+    juce::File root;
 
-    const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! seeds::rootFromArguments (argc, argv, root))
+        return 2;
+
     auto image = std::make_unique<UnitBackupImage>();
 
     for (bool morda : { false, true })
@@ -68,13 +54,13 @@ int main (int argc, char** argv)
 
         for (int t : { 0, 7, 31 })
         {
-            const auto table = bytes (t, 16 + t);
+            const auto table = randomBytes (t, 16 + t);
             std::memcpy (image->microTunings[t].data, table.data(), table.size());
             image->microTunings[t].length = (uint32_t) table.size();
         }
 
         if (morda)
-            image->arpPhrase = bytes (77, 40);
+            image->arpPhrase = randomBytes (77, 40);
 
         save (*image, folder, "tables");
 
@@ -82,8 +68,8 @@ int main (int argc, char** argv)
 
         for (int s : { 0, 1 })
         {
-            const auto record = bytes (200 + s, morda ? 64 : 32);
-            const auto part = bytes (300 + s, 30);
+            const auto record = randomBytes (200 + s, morda ? 64 : 32);
+            const auto part = randomBytes (300 + s, 30);
             auto& multi = image->multis[1];
 
             if (morda)

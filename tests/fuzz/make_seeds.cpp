@@ -4,19 +4,15 @@
 #include "banks/FavFile.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/TarqaDat.h"
+#include "SeedSupport.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace
 {
     std::vector<uint8_t> bytes (int seed, int length)
     {
-        juce::Random random (seed);
-        std::vector<uint8_t> out ((size_t) length);
-
-        for (auto& b : out)
-            b = (uint8_t) random.nextInt (256);
+        auto out = seeds::randomBytes (seed, length);
 
         if (length > 22)
             std::memcpy (out.data() + 5, "Seed\0", 5);
@@ -35,18 +31,12 @@ namespace
         return block;
     }
 
-    void save (const juce::File& folder, const char* name, const void* data, size_t size)
-    {
-        folder.createDirectory();
-        folder.getChildFile (name).replaceWithData (data, size);
-    }
-
     template <class Bank>
     void saveMorda (const juce::File& folder, const char* name, Bank& bank)
     {
         juce::MemoryOutputStream out;
         bank.writeMordaBank (out);
-        save (folder, name, out.getData(), out.getDataSize());
+        seeds::save (folder, name, out.getData(), out.getDataSize());
     }
 
     template <class Bank>
@@ -54,21 +44,16 @@ namespace
     {
         juce::ZipFile::Builder builder;
         bank.addZipEntries (builder, {});
-        juce::MemoryOutputStream out;
-        builder.writeToStream (out, nullptr);
-        save (folder, name, out.getData(), out.getDataSize());
+        seeds::saveArchive (folder, name, builder);
     }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
+    juce::File root;
 
-    const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! seeds::rootFromArguments (argc, argv, root))
+        return 2;
 
     auto single = std::make_unique<TarqaDat>();
     saveMorda (root.getChildFile ("morda_single"), "empty", *single);
@@ -113,6 +98,6 @@ int main (int argc, char** argv)
     saveTarqa (root.getChildFile ("tarqa_multi"), "two", *multi);
 
     const auto favourites = FavFile::toXml ({ 0x0000, 0x0281, 0x067f });
-    save (root.getChildFile ("favourites"), "three", favourites.toRawUTF8(), favourites.getNumBytesAsUTF8());
+    seeds::save (root.getChildFile ("favourites"), "three", favourites.toRawUTF8(), favourites.getNumBytesAsUTF8());
     return 0;
 }
