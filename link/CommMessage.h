@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <cstdint>
 #include <functional>
 
 class CommRespMessage;
@@ -49,6 +50,15 @@ public:
 
     int error = 0;
     juce::String text;
+
+    /** Stamped by the request queue on every response it posts: whether the
+        reply retired the request at the head of its ring, and how often the
+        ring had been cleared by then (-1: not built by the queue). The
+        dispatcher follows the queue's decision, so the two never disagree
+        about which request a reply finished; a response from before the last
+        clearing answers nothing that is still in flight. */
+    bool retiredHead = true;
+    int64_t queueGeneration = -1;
 };
 
 /** Posted to the dispatcher when the user cancels a transfer. */

@@ -62,11 +62,11 @@ ResponseCallback saveAfterLeave (BankDatBase* bankToSave)
     };
 }
 
-ResponseCallback writeBackupAfterLeave (UnitBackupImage* image)
+ResponseCallback writeBackupAfterLeave (UnitBackupImage* image, std::function<void (bool written)> written)
 {
-    return [image] (CommRespMessage* response)
+    return [image, written] (CommRespMessage* response)
     {
-        return complete (response, [image]
+        return complete (response, [image, written]
         {
             if (image == nullptr)
                 return;
@@ -77,8 +77,12 @@ ResponseCallback writeBackupAfterLeave (UnitBackupImage* image)
                 writer = backupWriter;
             }
 
-            if (! writer || ! writer (*image))
+            const bool isWritten = writer && writer (*image);
+            if (! isWritten)
                 postStatusText (CompletionText::backupNotWritten);
+
+            if (written)
+                written (isWritten);
         });
     };
 }

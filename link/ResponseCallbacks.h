@@ -20,8 +20,9 @@ bool checkResponse (CommRespMessage* response);
 ResponseCallback saveAfterLeave (BankDatBase* bankToSave);
 
 /** Writes the filled backup image to its file once the unit has left its
-    silent state. A failed write is shown on the status line. */
-ResponseCallback writeBackupAfterLeave (UnitBackupImage* image);
+    silent state. A failed write is shown on the status line. written, when
+    set, is told whether the file was written. */
+ResponseCallback writeBackupAfterLeave (UnitBackupImage* image, std::function<void (bool written)> written = {});
 
 /** Where error responses are reported: the dispatcher installs its
     reportError (status text and disconnect). Until then they go to the status

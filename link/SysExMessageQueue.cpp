@@ -196,6 +196,13 @@ void SysExMessageQueue::Clear()
     enabled = false;
     while (auto* record = GetQueue())
         FreeRecord (record);
+
+    {
+        // Raised after the drain: a reply that retired a record while the
+        // ring was being emptied is stamped with the old value and ignored.
+        const std::lock_guard<std::mutex> guard (lock);
+        ++generation;
+    }
     enabled = true;
 }
 
@@ -267,6 +274,7 @@ void SysExMessageQueue::tick()
         {
             stopped = true;
             giveUp = new CommRespMessage (code + 1, 1, {});
+            giveUp->queueGeneration = generation.load();
         }
         else
         {
@@ -455,17 +463,28 @@ void SysExMessageQueue::DispatchRecv (const uint8_t* payload, std::size_t length
     if (built.isMalformed)
         return;   // as a bad frame: the time-out and resend recover
 
-    if (built.response != nullptr)
-        post (built.response);
+    // The head is retired before the response goes out, so that the response
+    // can say whether it was; the next head still waits for the timer, and
+    // this thread posts its responses in the order the replies came.
+    int64_t generationSeen = 0;
+    const auto retired = CheckRemoveReq (payload, length, &generationSeen);
 
-    CheckRemoveReq (payload, length);
+    if (built.response != nullptr)
+    {
+        built.response->retiredHead = retired;
+        built.response->queueGeneration = generationSeen;
+        post (built.response);
+    }
 }
 
-bool SysExMessageQueue::CheckRemoveReq (const uint8_t* payload, std::size_t length)
+bool SysExMessageQueue::CheckRemoveReq (const uint8_t* payload, std::size_t length, int64_t* generationSeen)
 {
     const auto code = SysExPayload::codeOf (payload, length);
 
     const std::lock_guard<std::mutex> guard (lock);
+    if (generationSeen != nullptr)
+        *generationSeen = generation.load();
+
     if (head == tail)
         return false;
 

@@ -112,6 +112,10 @@ public:
     /** Code of the head request, -1 when the ring is empty. */
     int getHeadCode() const;
 
+    /** How many times Clear() has emptied the ring; every response carries the
+        value it was built under. */
+    int64_t getGeneration() const noexcept { return generation.load(); }
+
     /** Set by a give-up: the timer then does nothing until the link
         reconnects or the dispatcher starts over with a bank-list request. */
     std::atomic<bool> stopped { false };
@@ -133,7 +137,7 @@ private:
     void SendFrame (const uint8_t* payload, std::size_t length, QueueRecord* record);
 
     void DispatchRecv (const uint8_t* payload, std::size_t length);
-    bool CheckRemoveReq (const uint8_t* payload, std::size_t length);
+    bool CheckRemoveReq (const uint8_t* payload, std::size_t length, int64_t* generationSeen = nullptr);
     void handleSlice (const uint8_t* data, std::size_t length);
     void handleSliceAck (const uint8_t* data, std::size_t length);
     void answerRequest (int code, const uint8_t* data, std::size_t length);
@@ -153,6 +157,7 @@ private:
     std::vector<QueueRecord*> ring;
     int head = 0;
     int tail = 0;
+    std::atomic<int64_t> generation { 0 };   // raised under lock when Clear() ends
 
     std::vector<std::vector<uint8_t>> slicePool;
     std::vector<bool> sliceInUse;

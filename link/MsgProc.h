@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CommMessage.h"
+#include "DispatcherHooks.h"
+#include "SysExPayload.h"
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <deque>
+
+class SysExMessageQueue;
+class TransferProgressSink;
+class InstrumentBankApplier;
+
+/** The status texts that end a failed request sequence. */
+namespace DispatcherText
+{
+    inline const char* const communicationError = "Communication error. Please check the connection and try again.";
+    inline const char* const transferInterrupted = "Transfer interrupted. Please reboot unit to reverse data to their original state.";
+}
+
+/** The one request dispatcher. Requests are posted to it from any thread; it
+    keeps them in posting order, hands them to the request queue with at most
+    31 in flight, matches every response with the oldest request in flight and
+    applies the result: the request's callback, or the built-in handling that
+    writes the received data into the objects the request names. It reports
+    failures (status text, connection dropped), drives the transfer progress
+    window and handles Cancel.
+
+    The queue decides which reply retires which request; the dispatcher
+    follows that decision, and any disagreement, a request that could not be
+    queued, or an error response that answers nothing ends the sequence with
+    the communication error rather than leaving it waiting forever.
+
+    Threads: postMessage from any thread; everything else on the message
+    thread, except burnArgument (atomic) and getProgressSink()->addMultis. */
+class MsgProc : public juce::MessageListener,
+                private juce::Timer
+{
+public:
+    static constexpr int maxInFlight = 31;
+
+    /** The program's dispatcher over the program's queue and progress window,
+        created on first use with its 1 ms timer running; or the one installed
+        with setInstance. */
+    static MsgProc* getInstance();
+    static void deleteInstance();
+
+    /** Makes getInstance return dispatcher (tests, the benchmark); null
+        returns to the program's own. The dispatcher must outlive its use. */
+    static void setInstance (MsgProc* dispatcher);
+
+    /** A dispatcher over queue: it installs itself as the queue's response
+        poster. progress may be null (no window at all). With runTimer false
+        nothing moves until tick() is called. */
+    MsgProc (SysExMessageQueue& queue, TransferProgressSink* progress, bool runTimer = true);
+    ~MsgProc() override;
+
+    void handleMessage (const juce::Message& message) override;
+
+    /** One timer step: the progress window, then requests into the queue. */
+    void tick();
+
+    /** Shows text (or, when empty, the burn or communication text) on the
+        status line and drops the connection. Callable from callbacks. */
+    void reportError (juce::String text);
+
+    /** True while a burn request is pending or in flight. */
+    bool isBurnPending() const;
+
+    /** Releases every request in flight, then every pending one. */
+    void clearRequests();
+
+    /** clearRequests, then empties the queue's ring. */
+    void clearAllQueues();
+
+    /** The extra byte of the next burn request, 0 for none; consumed by it. */
+    std::atomic<int> burnArgument { 0 };
+
+    /** The link, scan, broadcast and pane hooks; set before requests flow. */
+    DispatcherHooks hooks;
+
+    /** Where confirmed results for the unit's bank objects go; null drops them. */
+    void setInstrumentBankApplier (InstrumentBankApplier* applier) noexcept { bankApplier = applier; }
+
+    TransferProgressSink* getProgressSink() const noexcept { return progress; }
+    SysExMessageQueue& getQueue() const noexcept          { return queue; }
+
+    int getPendingCount() const noexcept  { return static_cast<int> (pending.size()); }
+    int getInFlightCount() const noexcept { return static_cast<int> (inFlight.size()); }
+
+    /** The payload of a request as it goes to the unit. Returns false when
+        the request sends nothing: a write of no bytes, or a code no request is
+        sent with. The burn byte is given, not read from burnArgument. */
+    static bool buildPayload (const ComnReqMessage& request, int burnByte, SysExPayload& payload);
+
+private:
+    void timerCallback() override { tick(); }
+
+    void updateProgress();
+    void moveRequestsToQueue();
+    void handleAbort();
+    void handleResponse (CommRespMessage& response);
+    bool applyResponse (ComnReqMessage& request, CommRespMessage& response);
+    void finish (ComnReqMessage* request);
+
+    SysExMessageQueue& queue;
+    TransferProgressSink* progress = nullptr;
+    InstrumentBankApplier* bankApplier = nullptr;
+
+    std::deque<ComnReqMessage::Ptr> pending;
+    std::deque<ComnReqMessage::Ptr> inFlight;
+
+    JUCE_DECLARE_NON_COPYABLE (MsgProc)
+};
+
+/** The dispatcher's clearAllQueues: on Cancel and when the progress window
+    is closed from outside. Message thread. */
+void clearAllQueues();
