@@ -181,6 +181,7 @@ void MsgProc::moveRequestsToQueue()
         }
 
         inFlight.push_back (request);
+        ++queuedRequests;
     }
 }
 
@@ -707,6 +708,13 @@ void MsgProc::reportError (juce::String text)
 
     if (hooks.disconnectAndReset)
         hooks.disconnectAndReset();
+}
+
+std::vector<ComnReqMessage::Ptr> MsgProc::getRequests() const
+{
+    std::vector<ComnReqMessage::Ptr> requests (inFlight.begin(), inFlight.end());
+    requests.insert (requests.end(), pending.begin(), pending.end());
+    return requests;
 }
 
 bool MsgProc::isBurnPending() const

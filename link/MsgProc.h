@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <deque>
+#include <vector>
 
 class SysExMessageQueue;
 class TransferProgressSink;
@@ -89,6 +90,12 @@ public:
     int getPendingCount() const noexcept  { return static_cast<int> (pending.size()); }
     int getInFlightCount() const noexcept { return static_cast<int> (inFlight.size()); }
 
+    /** Every request in flight, then every pending one, oldest first. */
+    std::vector<ComnReqMessage::Ptr> getRequests() const;
+
+    /** How many requests went into the queue since construction. */
+    int64_t getQueuedRequestCount() const noexcept { return queuedRequests; }
+
     /** The payload of a request as it goes to the unit. Returns false when
         the request sends nothing: a write of no bytes, or a code no request is
         sent with. The burn byte is given, not read from burnArgument. */
@@ -110,6 +117,7 @@ private:
 
     std::deque<ComnReqMessage::Ptr> pending;
     std::deque<ComnReqMessage::Ptr> inFlight;
+    int64_t queuedRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MsgProc)
 };
