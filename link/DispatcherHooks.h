@@ -1,20 +1,25 @@
 #pragma once
 
+#include "HardwareVersionRecord.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 
-class RespGetHardwareVer;
-
 /** What the request dispatcher and the unit operation sequences reach
     outside the protocol: the instrument link and its device scan, the
-    bank-name broadcast and the browser panes. The main editor fills these in
-    when it builds the link; tests put recorders in. A hook left empty does
-    nothing (a test-less default: no device present, no scan running, model
+    bank-name broadcast and the browser panes. A dispatcher starts with the
+    link's own functions in the link's hooks (disconnectAndReset, the
+    presence check, the bank-name broadcast, the connected model); the device
+    scan and the panes are left to the main editor. Tests put recorders in. A
+    hook left empty does nothing (no device present, no scan running, model
     -1). Every hook is called on the message thread, except isAutoConnecting
     and connectedDeviceType, which the sequences read on their caller's
-    thread. */
+    thread; set them before requests flow. */
 struct DispatcherHooks
 {
+    /** The link's own functions for the hooks it provides. */
+    static DispatcherHooks linkDefaults();
+
     /** Closes the ports and records that no unit is connected. The dispatcher
         has closed the progress window and emptied both queues before. */
     std::function<void()> disconnectAndReset;
@@ -37,7 +42,7 @@ struct DispatcherHooks
     std::function<int()> connectedDeviceType;
 
     /** Records the model and versions of a unit that answered the version request. */
-    std::function<void (const RespGetHardwareVer&)> setConnectedDevice;
+    std::function<void (const HardwareVersionRecord&)> setConnectedDevice;
 
     /** True while an automatic device scan runs. */
     std::function<bool()> isAutoConnecting;

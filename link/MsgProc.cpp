@@ -1,11 +1,13 @@
 #include "MsgProc.h"
 
 #include "InstrumentBankApplier.h"
+#include "LinkHooks.h"
 #include "RequestMessages.h"
 #include "ResponseCallbacks.h"
 #include "ResponseMessages.h"
 #include "SynthLog.h"
 #include "SysExMessageQueue.h"
+#include "UnitOperations.h"
 #include "TransferProgressSink.h"
 #include "ProgressDialog.h"
 #include "banks/FavFile.h"
@@ -103,9 +105,15 @@ MsgProc* MsgProc::getInstance()
     {
         ownInstance = std::make_unique<MsgProc> (*SysExMessageQueue::GetInstance(), ProgressDialog::getInstance());
 
-        // Error responses of the completion callbacks are reported here.
+        // Error responses of the completion callbacks are reported here, and
+        // the link asks here for the model and drops requests on connecting.
         setResponseErrorReporter ([] (const juce::String& text) { MsgProc::getInstance()->reportError (text); });
         setBackupArchiveWriter ([] (UnitBackupImage& image) { return writeBackupArchive (image, image.filePath); });
+
+        auto linkHooks = getLinkHooks();
+        linkHooks.clearRequests = [] { MsgProc::getInstance()->clearRequests(); };
+        linkHooks.requestHardwareVersion = [] { ::requestHardwareVersion(); };
+        setLinkHooks (linkHooks);
     }
 
     return ownInstance.get();
@@ -127,7 +135,7 @@ void MsgProc::setInstance (MsgProc* dispatcher)
 }
 
 MsgProc::MsgProc (SysExMessageQueue& queueToUse, TransferProgressSink* progressSink, bool runTimer)
-    : queue (queueToUse), progress (progressSink)
+    : hooks (DispatcherHooks::linkDefaults()), queue (queueToUse), progress (progressSink)
 {
     queue.setResponsePoster ([this] (CommRespMessage::Ptr response) { postMessage (response.get()); });
 

@@ -685,8 +685,17 @@ bool onHardwareVersion (bool wasScanning, CommRespMessage* response)
             proc.hooks.endScan();
 
         if (auto* version = dynamic_cast<RespGetHardwareVer*> (response))
+        {
+            HardwareVersionRecord record;
+            record.firmwareVersion = static_cast<uint16_t> (version->firmwareVersion);
+            record.model = version->model;
+            record.secondVersion = version->secondVersion;
+            record.firmwareVersionPresent = version->firmwareVersionPresent != 0;
+            record.secondVersionPresent = version->secondVersionPresent != 0;
+
             if (proc.hooks.setConnectedDevice)
-                proc.hooks.setConnectedDevice (*version);
+                proc.hooks.setConnectedDevice (record);
+        }
 
         return true;
     }

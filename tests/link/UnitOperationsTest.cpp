@@ -91,7 +91,7 @@ protected:
         proc.hooks.disconnectAndReset = [this] { events.add ("disconnect"); };
         proc.hooks.detectNextDevice = [this] { events.add ("next device"); };
         proc.hooks.endScan = [this] { events.add ("scan over"); };
-        proc.hooks.setConnectedDevice = [this] (const RespGetHardwareVer& v) { events.add ("model " + juce::String (v.model)); };
+        proc.hooks.setConnectedDevice = [this] (const HardwareVersionRecord& v) { events.add ("model " + juce::String (v.model)); };
         setStatusTextSink ([this] (const juce::String& text) { statusTexts.add (text); });
     }
 
