@@ -106,14 +106,10 @@ MsgProc* MsgProc::getInstance()
         ownInstance = std::make_unique<MsgProc> (*SysExMessageQueue::GetInstance(), ProgressDialog::getInstance());
 
         // Error responses of the completion callbacks are reported here, and
-        // the link asks here for the model and drops requests on connecting.
+        // the link asks here for the model and drops requests when it resets.
         setResponseErrorReporter ([] (const juce::String& text) { MsgProc::getInstance()->reportError (text); });
         setBackupArchiveWriter ([] (UnitBackupImage& image) { return writeBackupArchive (image, image.filePath); });
-
-        auto linkHooks = getLinkHooks();
-        linkHooks.clearRequests = [] { MsgProc::getInstance()->clearRequests(); };
-        linkHooks.requestHardwareVersion = [] { ::requestHardwareVersion(); };
-        setLinkHooks (linkHooks);
+        ownInstance->installLinkHooks();
     }
 
     return ownInstance.get();
@@ -147,6 +143,14 @@ MsgProc::~MsgProc()
 {
     stopTimer();
     queue.setResponsePoster ({});
+
+    if (installedLinkHooks)
+    {
+        auto linkHooks = getLinkHooks();
+        linkHooks.clearRequests = nullptr;
+        linkHooks.requestHardwareVersion = nullptr;
+        setLinkHooks (linkHooks);
+    }
 
     const std::lock_guard<std::mutex> guard (instanceLock);
     if (installedInstance == this)
@@ -742,6 +746,23 @@ void MsgProc::clearRequests()
     pending.clear();
     flying.clear();
     waiting.clear();
+}
+
+void MsgProc::clearRequestsForLink()
+{
+    if (isBurnPending())
+        postStatusText (DispatcherText::transferInterrupted);
+
+    clearRequests();
+}
+
+void MsgProc::installLinkHooks()
+{
+    auto linkHooks = getLinkHooks();
+    linkHooks.clearRequests = [this] { clearRequestsForLink(); };
+    linkHooks.requestHardwareVersion = [] { ::requestHardwareVersion(); };
+    setLinkHooks (linkHooks);
+    installedLinkHooks = true;
 }
 
 void MsgProc::clearAllQueues()

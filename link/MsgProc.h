@@ -75,6 +75,15 @@ public:
     /** clearRequests, then empties the queue's ring. */
     void clearAllQueues();
 
+    /** The link drops every request (the unit went away, or it connects
+        anew): as clearRequests, but a burn still to come is reported first
+        with the burn text, as the unit then holds half-written data. */
+    void clearRequestsForLink();
+
+    /** Makes the link ask this dispatcher for the model when it connects and
+        clear its requests when it resets; the link's other hooks stay. */
+    void installLinkHooks();
+
     /** The extra byte of the next burn request, 0 for none; consumed by it. */
     std::atomic<int> burnArgument { 0 };
 
@@ -118,6 +127,7 @@ private:
     std::deque<ComnReqMessage::Ptr> pending;
     std::deque<ComnReqMessage::Ptr> inFlight;
     int64_t queuedRequests = 0;
+    bool installedLinkHooks = false;
 
     JUCE_DECLARE_NON_COPYABLE (MsgProc)
 };

@@ -11,6 +11,7 @@
 #include "banks/UnitBackupImage.h"
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
+#include "support/MessagePump.h"
 #include "fakes/RecordingBankApplier.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,6 @@ Bytes payloadOf (int code, Bytes data = {})
     Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
     payload.insert (payload.end(), data.begin(), data.end());
     return payload;
-}
-
-void pumpMessages()
-{
-    for (int i = 0; i < 3; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
 // The dispatcher over a queue whose frames go nowhere: replies are handed to

@@ -11,6 +11,7 @@
 #include "banks/UnitBackupImage.h"
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -104,8 +105,7 @@ protected:
 
     juce::StringArray posted()
     {
-        for (int i = 0; i < 3; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        pumpMessages();
 
         juce::StringArray lines;
         for (const auto& request : proc.getRequests())
@@ -154,7 +154,7 @@ TEST_F (Sequences, SecondLinePatchTravelsWithItsExtensionBlock)
     source->setPatchExtension (7, &block);
 
     unitWritePatches (1, slotsOf ({ 7 }), source.get(), 0, false, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    pumpMessages();
     const auto requests = proc.getRequests();
     ASSERT_EQ (requests.size(), 3u);
 
@@ -330,7 +330,7 @@ TEST_F (Sequences, VersionReplyConnectsOrMovesTheScanOn)
         statusTexts.clear();
         proc.hooks.isAutoConnecting = [&c] { return c.scanning; };
         requestHardwareVersion();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        pumpMessages();
         auto version = proc.getRequests();
         ASSERT_EQ (version.size(), 1u);
 

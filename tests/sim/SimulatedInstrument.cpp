@@ -655,6 +655,14 @@ Bytes SimulatedInstrument::makePatch (const std::string& name, int seed, std::si
         patch[i] = static_cast<uint8_t> ((i * 31 + static_cast<std::size_t> (seed) * 7) & 0xFF);
     writeName (patch, patchNameField (mordaLine), reinterpret_cast<const uint8_t*> (name.data()), name.size());
 
+    // A unit's designer and category texts end in a zero too (the bank
+    // model relies on it).
+    if (mordaLine)
+    {
+        patch[43] = 0;
+        patch[63] = 0;
+    }
+
     if (mordaLine && extensionExtraBytes > 0)
     {
         const auto blockLength = static_cast<uint32_t> (extensionExtraBytes + extensionHeaderBytes);

@@ -1,0 +1,617 @@
+#include "link/LinkHooks.h"
+#include "link/MidiDeviceBase.h"
+#include "link/MsgProc.h"
+#include "link/RequestMessages.h"
+#include "link/ResponseCallbacks.h"
+#include "link/SysExCodes.h"
+#include "link/SysExMessageQueue.h"
+#include "link/UnitOperations.h"
+#include "banks/FavFile.h"
+#include "banks/MultiTarqaDat.h"
+#include "banks/SharedState.h"
+#include "banks/StatusText.h"
+#include "banks/TarqaDat.h"
+#include "banks/UnitBackupImage.h"
+#include "fakes/FakeCdcPortSource.h"
+#include "fakes/FakeMidiBackend.h"
+#include "fakes/FakeSerialPort.h"
+#include "fakes/FakeTransferProgress.h"
+#include "support/MessagePump.h"
+#include "fakes/RecordingBankApplier.h"
+#include "platform/CdcPortSource.h"
+#include "sim/InProcessInstrumentLink.h"
+#include "sim/PtyInstrumentPort.h"
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+using Memory = SimulatedInstrument::Memory;
+
+struct Setup
+{
+    const char* name;
+    int model;
+    bool overPty;   // the serial path; otherwise MIDI ports in process
+};
+
+std::ostream& operator<< (std::ostream& out, const Setup& setup) { return out << setup.name; }
+
+juce::SparseSet<int> range (int start, int end)
+{
+    juce::SparseSet<int> set;
+    set.addRange ({ start, end });
+    return set;
+}
+
+// Where two unit memories differ, in words; empty when they are equal.
+std::string differences (const Memory& a, const Memory& b)
+{
+    std::string found;
+    const auto note = [&found] (const std::string& what) { if (found.size() < 400) found += what + "; "; };
+
+    for (int bank = 0; bank < SimulatedInstrument::patchBankCount; ++bank)
+        for (int slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
+            if (a.patches[(std::size_t) bank][(std::size_t) slot] != b.patches[(std::size_t) bank][(std::size_t) slot])
+                note ("patch " + std::to_string (bank) + "/" + std::to_string (slot));
+
+    for (int index = 0; index < SimulatedInstrument::multiBankCount; ++index)
+        for (int slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
+            if (a.multis[(std::size_t) index][(std::size_t) slot] != b.multis[(std::size_t) index][(std::size_t) slot])
+                note ("multi " + std::to_string (index) + "/" + std::to_string (slot));
+
+    if (a.favourites != b.favourites)     note ("favourites");
+    if (a.microTunings != b.microTunings) note ("micro-tunings");
+    if (a.phrase != b.phrase)             note ("phrase");
+    return found;
+}
+
+/** The whole program stack against the simulated instrument: the unit
+    sequences, the dispatcher, the request queue and the instrument link,
+    over MIDI ports (in process, slices of 128) or over a pseudo-terminal
+    (the serial path, slices of 8192). With real timers the dispatcher and
+    the queue run on their 1 ms timers; otherwise the test ticks them and the
+    link's clock moves one millisecond per tick. */
+class UnitEndToEnd : public ::testing::TestWithParam<Setup>
+{
+protected:
+    void TearDown() override
+    {
+        if (midiUnit != nullptr)
+            midiUnit->setReceiver (nullptr);
+
+        setLinkHooks ({});
+        g_midiDevice = nullptr;
+        link = nullptr;
+        proc = nullptr;
+        midiUnit = nullptr;
+        ptyUnit = nullptr;
+        queue = nullptr;
+        setCdcPortSource (nullptr);
+        setStatusTextSink (nullptr);
+        g_connectedDeviceType = -1;
+        g_isMordaLine = false;
+    }
+
+    void start (bool realTimers)
+    {
+        const auto setup = GetParam();
+        usesRealTimers = realTimers;
+        g_isMordaLine = setup.model >= 5;
+
+        const ReceiveSilence::Clock clock = realTimers ? ReceiveSilence::Clock (ReceiveSilence::monotonicMs)
+                                                       : ReceiveSilence::Clock ([this] { return fakeNowMs.load(); });
+
+        setStatusTextSink ([this] (const juce::String& text)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            statusTexts.add (text);
+        });
+
+        queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), realTimers);
+        proc = std::make_unique<MsgProc> (*queue, &progress, realTimers);
+        MsgProc::setInstance (proc.get());
+        proc->setInstrumentBankApplier (&applier);
+        proc->hooks.broadcastBankList = [this] (int, const juce::StringArray& names) { bankNames = names; };
+
+        LinkHooks linkHooks;
+        linkHooks.progressWindow = [this] { return &progress; };
+        setLinkHooks (linkHooks);
+        proc->installLinkHooks();
+
+        MidiDeviceBase::Options options;
+        options.queue = queue.get();
+        options.clock = clock;
+
+        if (setup.overPty)
+        {
+            ptyUnit = std::make_unique<PtyInstrumentPort> (setup.model, clock);
+            ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+            cdcPorts->setPorts ({ FakeCdcPortSource::port (ptyUnit->getDevicePath()) });
+            setCdcPortSource (cdcPorts);
+        }
+        else
+        {
+            midiUnit = std::make_unique<InProcessInstrumentLink> (setup.model, clock);
+            midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+            midi->setInputs ({ "Through", "TARQATRONE" });
+            midi->setOutputs ({ "Through", "TARQATRONE" });
+            midi->setSendHandler ([this] (const juce::MidiMessage& message)
+            {
+                midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
+            });
+            midiUnit->setReceiver ([this] (const Bytes& frame) { midi->deliver (frame); });
+            options.port = std::make_shared<FakeSerialPort>();
+            options.midi = midi;
+        }
+
+        link = std::make_unique<MidiDeviceBase> (options);
+        g_midiDevice = link.get();
+        link->setTransport (setup.overPty ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+    }
+
+    void connect()
+    {
+        const auto setup = GetParam();
+        if (setup.overPty)
+            ASSERT_TRUE (link->connectCdc (enumerateCdcPorts (0).at (0)));
+        else
+            ASSERT_TRUE (link->connectMidi (1, 1));
+
+        ASSERT_TRUE (runUntil ([&] { return g_connectedDeviceType == setup.model; }));
+    }
+
+    template <typename Function>
+    auto withUnit (Function&& f)
+    {
+        return ptyUnit != nullptr ? ptyUnit->withInstrument (std::forward<Function> (f))
+                                  : midiUnit->withInstrument (std::forward<Function> (f));
+    }
+
+    Memory unitMemory() { return withUnit ([] (SimulatedInstrument& u) { return u.memory; }); }
+
+    bool isIdle() const
+    {
+        return proc->getInFlightCount() + proc->getPendingCount() == 0 && queue->getQueuedCount() == 0;
+    }
+
+    /** Until every request posted so far is finished (they reach the
+        dispatcher through the message loop first). */
+    std::optional<int> runUntilIdle (int limit = 60000)
+    {
+        if (usesRealTimers)
+            pumpMessages();
+        else
+            step();
+        return runUntil ([this] { return isIdle(); }, limit);
+    }
+
+    /** Runs until the condition holds: with real timers for up to timeoutMs,
+        otherwise for up to that many ticks. Returns the ticks used (real
+        timers: 0), or nothing when the condition never held. */
+    std::optional<int> runUntil (const std::function<bool()>& condition, int limit = 60000)
+    {
+        if (usesRealTimers)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (limit);
+            while (! condition())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return std::nullopt;
+                juce::dispatchNextMessageOnSystemQueue (false);   // waits for the next message, as the program's loop does
+            }
+            return 0;
+        }
+
+        for (int ticks = 0; ! condition(); ++ticks)
+        {
+            if (ticks >= limit)
+                return std::nullopt;
+            step();
+        }
+        return 0;
+    }
+
+    /** One millisecond of the program's time. The in-process unit is waited
+        for; the pseudo-terminal gets a moment of real time. */
+    void step()
+    {
+        ++ticks;
+        ++fakeNowMs;
+        proc->tick();
+        queue->tick();
+
+        if (midiUnit != nullptr)
+        {
+            const auto sent = midiUnit->framesFromProgram().size();
+            if (sent != framesSeen)
+            {
+                framesSeen = sent;
+                midiUnit->waitForIdle();
+            }
+        }
+        else if (expectReplies)
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (30));
+        }
+
+        pumpMessages();
+    }
+
+    juce::StringArray getStatusTexts()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return statusTexts;
+    }
+
+    std::function<void (bool)> recordOutcome (std::optional<bool>& outcome)
+    {
+        return [&outcome] (bool succeeded) { outcome = succeeded; };
+    }
+
+    bool usesRealTimers = true;
+    bool expectReplies = true;
+    std::atomic<int64_t> fakeNowMs { 1000000 };
+    int ticks = 0;
+    std::size_t framesSeen = 0;
+
+    std::mutex lock;
+    juce::StringArray statusTexts;
+    juce::StringArray bankNames;
+
+    FakeTransferProgress progress;
+    RecordingBankApplier applier;
+    std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
+    std::shared_ptr<FakeCdcPortSource> cdcPorts = std::make_shared<FakeCdcPortSource>();
+
+    std::unique_ptr<SysExMessageQueue> queue;
+    std::unique_ptr<MsgProc> proc;
+    std::unique_ptr<InProcessInstrumentLink> midiUnit;
+    std::unique_ptr<PtyInstrumentPort> ptyUnit;
+    std::unique_ptr<MidiDeviceBase> link;
+};
+
+INSTANTIATE_TEST_SUITE_P (Paths, UnitEndToEnd,
+                          ::testing::Values (Setup { "TarqatroneOverMidi", 3, false },
+                                             Setup { "MordatroneOverPty", 6, true }),
+                          [] (const ::testing::TestParamInfo<Setup>& info) { return std::string (info.param.name); });
+}
+
+TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
+{
+    const bool morda = GetParam().model >= 5;
+    start (true);
+    connect();
+
+    // Bank list and every patch list behind the favourites.
+    proc->postMessage (new ReqGetBankListMsg (1));
+    ASSERT_TRUE (runUntil ([this] { return ! bankNames.isEmpty(); }));
+    EXPECT_EQ (bankNames.size(), 18);
+
+    FavFile favourites;
+    favourites.setBankNames (bankNames);
+    unitRequestPatchLists (&favourites, bankNames.size());
+    ASSERT_TRUE (runUntilIdle());
+    ASSERT_EQ (favourites.patchNames.size(), 23u);
+    withUnit ([&favourites] (SimulatedInstrument& u)
+    {
+        for (int bank = 0; bank < 18; ++bank)
+            EXPECT_EQ (favourites.patchNames[bank][127], juce::String (u.patchName (bank, 127))) << "bank " << bank;
+        for (int index = 0; index < 5; ++index)
+            EXPECT_EQ (favourites.patchNames[18 + index][5], juce::String (u.multiName (index, 5))) << "multi " << index;
+        return 0;
+    });
+
+    // Back up a fully populated unit to a file.
+    const auto original = unitMemory();
+    const auto folder = juce::File::createTempFile ("backup");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile (morda ? "unit.Mordatronebackup" : "unit.tarqabackup");
+
+    auto image = std::make_unique<UnitBackupImage>();
+    image->filePath = file.getFullPathName();
+    setBackupArchiveWriter ([] (UnitBackupImage& i) { return writeBackupArchive (i, i.filePath); });
+
+    std::optional<bool> backedUp;
+    const auto began = std::chrono::steady_clock::now();
+    unitBackup (range (0, 8), range (0, 5), morda, image.get(), recordOutcome (backedUp));
+    ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }, 90000));
+    EXPECT_TRUE (*backedUp);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (proc->getQueuedRequestCount(), 1 + 1 + 2 + 23 + (morda ? 3006 : 3005));
+    std::cout << "backup: " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count() << " ms\n";
+
+    // Change the unit through the program and behind its back.
+    int tokens[2] = {};
+    auto* single = reinterpret_cast<TarqaBank*> (&tokens[0]);
+    auto* multi = reinterpret_cast<MultiTarqaBank*> (&tokens[1]);
+    unitSwapPatches (0, 5, range (0, 2), single);
+    unitRenamePatch (1, 2, "CHANGED", single);
+    unitSwapMultiPatches (1, 3, range (0, 1), multi);
+    unitSendFavourites ({ 7 }, true);
+    ASSERT_TRUE (runUntilIdle());
+    withUnit ([morda] (SimulatedInstrument& u)
+    {
+        u.memory.microTunings[3] = { 1, 2, 3 };
+        if (morda)
+            u.memory.phrase = { 5 };
+        return 0;
+    });
+    ASSERT_FALSE (differences (unitMemory(), original).empty());
+    EXPECT_TRUE (applier.calls.contains (juce::String::toHexString ((juce::pointer_sized_int) single) + " rename 1 2 CHANGED"));
+
+    // Restore the file into the changed unit.
+    auto loaded = std::make_unique<UnitBackupImage>();
+    ASSERT_TRUE (loaded->load (file.getFullPathName()));
+
+    std::optional<bool> restored;
+    unitRestore (morda, *loaded, recordOutcome (restored));
+    ASSERT_TRUE (runUntil ([&restored] { return restored.has_value(); }, 90000));
+    EXPECT_TRUE (*restored);
+
+    const auto after = withUnit ([] (SimulatedInstrument& u) { return std::make_pair (u.memory, u.flash); });
+    EXPECT_EQ (differences (after.first, original), "");
+    EXPECT_EQ (differences (after.second, original), "") << "burned";
+    EXPECT_EQ (withUnit ([] (SimulatedInstrument& u) { return u.burns.back(); }), morda ? 1 : 0);
+    EXPECT_TRUE (getStatusTexts().isEmpty()) << getStatusTexts().joinIntoString ("|");
+
+    setBackupArchiveWriter ({});
+    folder.deleteRecursively();
+}
+
+TEST_P (UnitEndToEnd, DroppedRepliesRecoverThroughRetries)
+{
+    start (false);
+    connect();
+
+    withUnit ([] (SimulatedInstrument& u) { u.faults.dropReplies = 2; return 0; });
+    auto bank = std::make_unique<TarqaDat>();
+    unitReadPatches (2, range (0, 10), bank.get(), 0, false);
+    ASSERT_TRUE (runUntilIdle (40000));
+
+    EXPECT_EQ (getStatusTexts().joinIntoString ("|"), "Retry 1/3.|Retry 2/3.");
+    EXPECT_EQ (g_connectedDeviceType.load(), GetParam().model);
+    withUnit ([&bank] (SimulatedInstrument& u)
+    {
+        for (int slot = 0; slot < 10; ++slot)
+        {
+            Bytes read (5140);
+            read.resize ((std::size_t) (g_isMordaLine ? bank->getMordaPatchData (slot, read.data())
+                                                       : bank->getTarqaPatchData (slot, read.data())));
+            const auto& stored = u.memory.patches[2][(std::size_t) slot];
+            EXPECT_TRUE (read == Bytes (stored.begin(), stored.begin() + (long) std::min<std::size_t> (stored.size(), 5120)))
+                << "slot " << slot << ": " << read.size() << " bytes read, " << stored.size() << " stored";
+        }
+        return 0;
+    });
+}
+
+TEST_P (UnitEndToEnd, UnitThatStopsAnsweringEndsWithTheCommunicationErrorAfterTheLastRetry)
+{
+    start (false);
+    connect();
+
+    withUnit ([] (SimulatedInstrument& u) { u.faults.neverAnswer = { REQ_KEEP_SLIENCE }; return 0; });
+    auto bank = std::make_unique<TarqaDat>();
+    std::optional<bool> backedUp;
+    auto image = std::make_unique<UnitBackupImage>();
+    unitBackup (range (0, 1), {}, false, image.get(), recordOutcome (backedUp));
+
+    expectReplies = false;
+    const auto before = ticks;
+    ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }, 30000));
+
+    // Sent, then resent three times 5000 ticks apart, given up 5000 ticks later.
+    EXPECT_NEAR (ticks - before, 4 * SysExMessageQueue::defaultTimeoutTicks, 10);
+    EXPECT_FALSE (*backedUp);
+    EXPECT_EQ (getStatusTexts(), juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3.", DispatcherText::communicationError }));
+    EXPECT_EQ (g_connectedDeviceType.load(), -1) << "the connection is dropped";
+    EXPECT_TRUE (isIdle());
+}
+
+TEST_P (UnitEndToEnd, UnitThatVanishesDuringABurnGivesTheTransferInterruptedText)
+{
+    start (false);
+    connect();
+
+    auto source = std::make_unique<TarqaDat>();
+    withUnit ([&source] (SimulatedInstrument& u)
+    {
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const auto patch = u.makePatch ("New " + std::to_string (slot), 900 + slot);
+            if (g_isMordaLine)
+                source->setMordaPatchData (slot, patch.data(), (int) patch.size());
+            else
+                source->setTarqaPatchData (slot, patch.data(), (int) patch.size());
+        }
+        u.faults.disappearAfterRequests = 3;   // keep and both writes: the burn finds no unit
+        return 0;
+    });
+
+    unitWritePatches (4, range (0, 2), source.get(), 0, true, nullptr);
+    ASSERT_TRUE (runUntil ([this] { return queue->getHeadCode() == REQ_BURN_PATCH; }, 20000));
+
+    // Over the serial port the unit is unplugged: the link notices at once.
+    // Over MIDI nothing tells: the burn runs out of its four long waits.
+    expectReplies = false;
+    if (ptyUnit != nullptr)
+        ptyUnit->closeLink();
+
+    ASSERT_TRUE (runUntil ([this] { return getStatusTexts().contains (DispatcherText::transferInterrupted); },
+                           4 * SysExMessageQueue::burnTimeoutTicks + 10));
+    EXPECT_FALSE (getStatusTexts().contains (DispatcherText::communicationError));
+    EXPECT_EQ (g_connectedDeviceType.load(), -1);
+    EXPECT_TRUE (isIdle());
+}
+
+TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
+{
+    const bool morda = GetParam().model >= 5;
+    start (true);
+    connect();
+
+    juce::Random random (20240611);
+    // Every trial starts from the test content, where no two patches are alike.
+    const auto original = unitMemory();
+
+    using Slots = std::array<Bytes, SimulatedInstrument::slotsPerBank>;
+    const auto upper = [] (int index) { return (std::size_t) SysExBank::upperPartBank (index); };
+    const auto lower = [] (int index) { return (std::size_t) SysExBank::lowerPartBank (index); };
+
+    // Which slot of the same bank before the edit each slot now holds.
+    const auto arrangementOf = [] (const Slots& now, const Slots& was)
+    {
+        std::vector<int> held;
+        for (const auto& patch : now)
+            held.push_back ((int) (std::find (was.begin(), was.end(), patch) - was.begin()));
+        return held;
+    };
+
+    // A single bank, or a multi bank whose part patches must move with its records.
+    const auto unitArrangement = [&] (const Memory& now, const Memory& was, bool multi, int index)
+    {
+        if (! multi)
+            return arrangementOf (now.patches[(std::size_t) index], was.patches[(std::size_t) index]);
+
+        const auto records = arrangementOf (now.multis[(std::size_t) index], was.multis[(std::size_t) index]);
+        EXPECT_EQ (arrangementOf (now.patches[upper (index)], was.patches[upper (index)]), records) << "upper parts";
+        EXPECT_EQ (arrangementOf (now.patches[lower (index)], was.patches[lower (index)]), records) << "lower parts";
+        return records;
+    };
+
+    // The bank model with one marker per slot (whole multis in a multi bank),
+    // moved by its own operation.
+    const auto modelArrangement = [morda] (bool multi, const std::function<void (BankDatBase&)>& operation)
+    {
+        auto single = std::make_unique<TarqaDat>();
+        auto multiBank = std::make_unique<MultiTarqaDat>();
+        const auto put = [morda] (TarqaDat& bank, int slot, uint8_t kind)
+        {
+            const uint8_t marker[] = { (uint8_t) slot, kind };
+            morda ? bank.setMordaPatchData (slot, marker, 2) : bank.setTarqaPatchData (slot, marker, 2);
+        };
+
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            put (*single, slot, 0x5A);
+            put (*multiBank->getPart (false), slot, 0x5B);
+            put (*multiBank->getPart (true), slot, 0x5C);
+            const uint8_t record[] = { (uint8_t) slot, 0x5D };
+            morda ? multiBank->setMordaMultiData (slot, record, 2) : multiBank->setTarqaMultiData (slot, record, 2);
+        }
+
+        operation (multi ? static_cast<BankDatBase&> (*multiBank) : static_cast<BankDatBase&> (*single));
+
+        std::vector<int> held;
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            uint8_t marker[SlotSize::mordaPatch] = {};
+            if (multi)
+                morda ? multiBank->getMordaMultiData (slot, marker) : multiBank->getTarqaMultiData (slot, marker);
+            else
+                morda ? single->getMordaPatchData (slot, marker) : single->getTarqaPatchData (slot, marker);
+            held.push_back (marker[0]);
+        }
+        return held;
+    };
+
+    const auto randomSelection = [&random] (int ranges)
+    {
+        juce::SparseSet<int> selection;
+        while (selection.getNumRanges() < ranges)
+        {
+            const auto start = random.nextInt (124);
+            selection.addRange ({ start, start + 1 + random.nextInt (4) });
+        }
+        return selection;
+    };
+
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const bool multi = trial % 3 == 2;
+        const int bank = random.nextInt (multi ? 5 : 8);
+        const auto selection = randomSelection (1 + random.nextInt (3));
+        const auto first = selection.getTotalRange().getStart();
+        const auto last = selection.getTotalRange().getEnd() - 1;
+        const auto count = selection.size();
+        SCOPED_TRACE ("trial " + std::to_string (trial) + (multi ? " multi bank " : " bank ") + std::to_string (bank));
+        withUnit ([&original] (SimulatedInstrument& u) { u.memory = original; return 0; });
+
+        // Insert, at a place the bank slot manager accepts.
+        int target = 0;
+        for (;;)
+        {
+            target = random.nextInt (129);
+            bool accepted = true;
+            if (selection.getNumRanges() == 1)
+                accepted = target < first || target > first + count;
+            for (int r = 0; r < selection.getNumRanges(); ++r)
+                if (selection.getRange (r).getLength() > 1 && selection.getRange (r).getStart() < target
+                    && target < selection.getRange (r).getEnd())
+                    accepted = false;
+            if (accepted)
+                break;
+        }
+
+        const auto beforeInsert = unitMemory();
+        if (multi)
+            unitInsertMultiPatches (bank, target, selection, nullptr);
+        else
+            unitInsertPatches (bank, target, selection, nullptr);
+        ASSERT_TRUE (runUntilIdle());
+        EXPECT_EQ (unitArrangement (unitMemory(), beforeInsert, multi, bank),
+                   modelArrangement (multi, [&] (BankDatBase& b) { b.insertPatches (target, selection); }))
+            << "insert of " << count << " slots from " << first << " at " << target;
+
+        // Swap, with a target the bank slot manager accepts.
+        do
+            target = random.nextInt (128 - count + 1);
+        while (first < target && target < last);
+
+        const auto beforeSwap = unitMemory();
+        if (multi)
+            unitSwapMultiPatches (bank, target, selection, nullptr);
+        else
+            unitSwapPatches (bank, target, selection, nullptr);
+        ASSERT_TRUE (runUntilIdle());
+        EXPECT_EQ (unitArrangement (unitMemory(), beforeSwap, multi, bank),
+                   modelArrangement (multi, [&] (BankDatBase& b) { b.swapPatches (target, selection); }))
+            << "swap of " << count << " slots from " << first << " with " << target;
+
+        // Cover from another bank: the ranges land one after the other.
+        const int source = (bank + 1 + random.nextInt (multi ? 4 : 7)) % (multi ? 5 : 8);
+        const int start = random.nextInt (128 - count + 1);
+        const auto beforeCover = unitMemory();
+        if (multi)
+            unitCoverMultiPatches (bank, start, selection, source, nullptr, nullptr);
+        else
+            unitCoverPatches (bank, start, selection, source, nullptr, nullptr);
+        ASSERT_TRUE (runUntilIdle());
+
+        auto expected = beforeCover;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto to = (std::size_t) (start + i);
+            const auto from = (std::size_t) selection[i];
+            if (multi)
+            {
+                expected.multis[(std::size_t) bank][to] = beforeCover.multis[(std::size_t) source][from];
+                expected.patches[upper (bank)][to] = beforeCover.patches[upper (source)][from];
+                expected.patches[lower (bank)][to] = beforeCover.patches[lower (source)][from];
+            }
+            else
+            {
+                expected.patches[(std::size_t) bank][to] = beforeCover.patches[(std::size_t) source][from];
+            }
+        }
+        EXPECT_EQ (differences (unitMemory(), expected), "") << "cover of " << count << " slots to " << start;
+    }
+
+    EXPECT_TRUE (getStatusTexts().isEmpty()) << getStatusTexts().joinIntoString ("|");
+}
