@@ -116,3 +116,25 @@ TEST (PtyInstrumentPort, ClosingTheLinkMidTransferHangsUpTheDevice)
     ::poll (&in, 1, 100);
     EXPECT_NE (in.revents & (POLLHUP | POLLERR), 0);
 }
+
+TEST (PtyInstrumentPort, PacesItsLineToTheRateItIsGiven)
+{
+    // 31250 baud: 320 us a byte each way, so a reply can arrive no sooner
+    // than the line time of the request and the reply together.
+    PtyInstrumentPort port (6);
+    port.setLineRate (31250);
+    port.withInstrument ([] (SimulatedInstrument& unit) { unit.memory.phrase = Bytes (1000, 0x42); });
+    SerialSide serial (port.getDevicePath());
+
+    const auto request = SysExFrame::build (Bytes { 50, 0 });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (serial.write (request));
+    const auto reply = serial.readFrame (5000);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    ASSERT_FALSE (reply.empty());
+    EXPECT_EQ (decode (reply).size(), 1002u);
+    const auto lineTime = std::chrono::microseconds (320 * (long) (request.size() + reply.size()));
+    EXPECT_GE (elapsed, lineTime);
+    EXPECT_LT (elapsed, lineTime * 3) << "paced, not held back";
+}

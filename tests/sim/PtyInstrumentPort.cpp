@@ -1,6 +1,8 @@
 #include "PtyInstrumentPort.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +12,12 @@
 
 namespace
 {
+double nowMicros()
+{
+    using namespace std::chrono;
+    return (double) duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 1000.0;
+}
+
 void makeRaw (int fd)
 {
     termios settings {};
@@ -84,12 +92,43 @@ void PtyInstrumentPort::closeLink()
     }
 }
 
+void PtyInstrumentPort::PacedLine::push (const uint8_t* data, std::size_t length, double nowUs)
+{
+    if (bytes.empty())
+        nextEndUs = std::max (nowUs, freeUs) + microsPerByte;
+    bytes.insert (bytes.end(), data, data + length);
+}
+
+std::vector<uint8_t> PtyInstrumentPort::PacedLine::takeDue (double nowUs)
+{
+    std::size_t count = bytes.size();
+
+    if (microsPerByte > 0.0)
+    {
+        count = 0;
+        while (count < bytes.size() && nextEndUs <= nowUs)
+        {
+            ++count;
+            freeUs = nextEndUs;
+            nextEndUs += microsPerByte;
+        }
+    }
+
+    std::vector<uint8_t> due (bytes.begin(), bytes.begin() + (std::ptrdiff_t) count);
+    bytes.erase (bytes.begin(), bytes.begin() + (std::ptrdiff_t) count);
+    return due;
+}
+
 void PtyInstrumentPort::run()
 {
     std::vector<uint8_t> buffer (65536);
+    PacedLine in, out;
 
     while (! quit)
     {
+        const auto rate = lineRate.load();
+        in.microsPerByte = out.microsPerByte = rate > 0 ? 10.0e6 / rate : 0.0;
+
         int fd = -1;
         {
             const std::lock_guard<std::mutex> guard (instrumentLock);
@@ -98,22 +137,45 @@ void PtyInstrumentPort::run()
         if (fd < 0)
             return;
 
-        pollfd in { fd, POLLIN, 0 };
-        const auto ready = ::poll (&in, 1, 1);
+        // Sleep until bytes are due on either side, or for at most a
+        // millisecond. Bytes cross in batches a quarter of a millisecond
+        // apart, but the last queued byte (a frame's end) exactly on time.
+        auto waitUs = 1000.0;
+        const auto startUs = nowMicros();
+        for (const auto* line : { &in, &out })
+            if (line->hasBytes())
+            {
+                const auto lastEndUs = line->nextEndUs + (double) (line->bytes.size() - 1) * line->microsPerByte;
+                const auto dueUs = std::max (line->nextEndUs, std::min (lastEndUs, startUs + 250.0));
+                waitUs = std::min (waitUs, std::max (0.0, dueUs - startUs));
+            }
+
+        const timespec timeout { 0, (long) (waitUs * 1000.0) };
+        pollfd poll { fd, POLLIN, 0 };
+        const auto ready = ::ppoll (&poll, 1, &timeout, nullptr);
 
         const std::lock_guard<std::mutex> guard (instrumentLock);
         if (masterFd < 0)
             return;
 
-        const auto now = clock();
-        if (ready > 0 && (in.revents & POLLIN) != 0)
+        const auto nowUs = nowMicros();
+        if (ready > 0 && (poll.revents & POLLIN) != 0)
         {
             const auto got = ::read (masterFd, buffer.data(), buffer.size());
             if (got > 0)
-                instrument.receiveBytes (buffer.data(), static_cast<std::size_t> (got), now);
+                in.push (buffer.data(), (std::size_t) got, nowUs);
         }
 
+        const auto arrived = in.takeDue (nowUs);
+        const auto now = clock();
+        if (! arrived.empty())
+            instrument.receiveBytes (arrived.data(), arrived.size(), now);
+
         for (const auto& frame : instrument.takeDueFrames (now))
-            writeAll (masterFd, frame.data(), frame.size());
+            out.push (frame.data(), frame.size(), nowUs);
+
+        const auto leaving = out.takeDue (nowUs);
+        if (! leaving.empty())
+            writeAll (masterFd, leaving.data(), leaving.size());
     }
 }

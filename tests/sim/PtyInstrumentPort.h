@@ -4,6 +4,8 @@
 #include "link/ReceiveSilence.h"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +37,25 @@ public:
     /** Closes the instrument's end, as a unit unplugged mid-transfer. */
     void closeLink();
 
+    /** Paces both directions to a line of this many bits per second (ten bits
+        a byte): each byte reaches the other side when its last bit would
+        have. 0, the default, passes bytes on as they come. */
+    void setLineRate (int bitsPerSecond) { lineRate = bitsPerSecond; }
+
 private:
+    /** One direction of the line: bytes queue up and leave one byte time apart. */
+    struct PacedLine
+    {
+        double microsPerByte = 0.0;   // 0: unpaced
+        std::deque<uint8_t> bytes;
+        double nextEndUs = 0.0;       // when the first queued byte has crossed
+        double freeUs = 0.0;          // when the line finished its last byte
+
+        void push (const uint8_t* data, std::size_t length, double nowUs);
+        std::vector<uint8_t> takeDue (double nowUs);
+        bool hasBytes() const noexcept { return ! bytes.empty(); }
+    };
+
     void run();
 
     Clock clock;
@@ -46,5 +66,6 @@ private:
     int slaveFd = -1;   // held open so the terminal stays up until the program opens it
     std::string devicePath;
     std::atomic<bool> quit { false };
+    std::atomic<int> lineRate { 0 };
     std::thread thread;
 };
