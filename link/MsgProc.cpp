@@ -160,8 +160,9 @@ MsgProc::~MsgProc()
 //==============================================================================
 void MsgProc::tick()
 {
-    updateProgress();
-    moveRequestsToQueue();
+    // A Cancel or a finished window is all this tick does.
+    if (updateProgress())
+        moveRequestsToQueue();
 }
 
 void MsgProc::moveRequestsToQueue()
@@ -354,10 +355,10 @@ bool MsgProc::buildPayload (const ComnReqMessage& request, int burnByte, SysExPa
 }
 
 //==============================================================================
-void MsgProc::updateProgress()
+bool MsgProc::updateProgress()
 {
     if (progress == nullptr)
-        return;
+        return true;
 
     int transfers = 0, burns = 0, all = 0;
     for (const auto* requests : { &inFlight, &pending })
@@ -376,11 +377,11 @@ void MsgProc::updateProgress()
             progress->showRecoverText();
             progress->close (TransferProgressSink::running);
             postMessage (new AbortSendingMessage());
-            return;
+            return false;
 
         case TransferProgressSink::finished:
             progress->close (TransferProgressSink::running);
-            return;
+            return false;
 
         case TransferProgressSink::noWindow:
             if (all > 0)
@@ -392,6 +393,7 @@ void MsgProc::updateProgress()
     }
 
     progress->update (transfers, burns, all);
+    return true;
 }
 
 //==============================================================================

@@ -43,7 +43,7 @@ public:
 
     /** The program's dispatcher over the program's queue and progress window,
         created on first use with its 1 ms timer running; or the one installed
-        with setInstance. */
+        with setInstance. deleteInstance before the queue and the window go. */
     static MsgProc* getInstance();
     static void deleteInstance();
 
@@ -52,8 +52,8 @@ public:
     static void setInstance (MsgProc* dispatcher);
 
     /** A dispatcher over queue: it installs itself as the queue's response
-        poster. progress may be null (no window at all). With runTimer false
-        nothing moves until tick() is called. */
+        poster. queue and progress (which may be null: no window at all) must
+        outlive it. With runTimer false nothing moves until tick() is called. */
     MsgProc (SysExMessageQueue& queue, TransferProgressSink* progress, bool runTimer = true);
     ~MsgProc() override;
 
@@ -113,7 +113,7 @@ public:
 private:
     void timerCallback() override { tick(); }
 
-    void updateProgress();
+    bool updateProgress();
     void moveRequestsToQueue();
     void handleAbort();
     void handleResponse (CommRespMessage& response);

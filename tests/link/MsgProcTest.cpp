@@ -262,6 +262,7 @@ TEST_F (Dispatcher, GiveUpShowsTheBurnTextWhileABurnIsPendingAndTheCommunication
         statusTexts.clear();
         disconnects = 0;
         queue.stopped = false;
+        progress.reset();
 
         post (new ReqKeepSlienceMsg());
         if (c.burn)
