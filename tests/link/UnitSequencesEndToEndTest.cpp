@@ -94,6 +94,7 @@ protected:
         queue = nullptr;
         setCdcPortSource (nullptr);
         setStatusTextSink (nullptr);
+        setBackupArchiveWriter ({});
         g_connectedDeviceType = -1;
         g_isMordaLine = false;
     }
@@ -113,6 +114,7 @@ protected:
             statusTexts.add (text);
         });
 
+        setBackupArchiveWriter ([] (UnitBackupImage& i) { return writeBackupArchive (i, i.filePath); });
         queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), realTimers);
         proc = std::make_unique<MsgProc> (*queue, &progress, realTimers);
         MsgProc::setInstance (proc.get());
@@ -315,7 +317,6 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
 
     auto image = std::make_unique<UnitBackupImage>();
     image->filePath = file.getFullPathName();
-    setBackupArchiveWriter ([] (UnitBackupImage& i) { return writeBackupArchive (i, i.filePath); });
 
     std::optional<bool> backedUp;
     const auto began = std::chrono::steady_clock::now();
@@ -360,7 +361,6 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     EXPECT_EQ (withUnit ([] (SimulatedInstrument& u) { return u.burns.back(); }), morda ? 1 : 0);
     EXPECT_TRUE (getStatusTexts().isEmpty()) << getStatusTexts().joinIntoString ("|");
 
-    setBackupArchiveWriter ({});
     folder.deleteRecursively();
 }
 
@@ -389,6 +389,28 @@ TEST_P (UnitEndToEnd, DroppedRepliesRecoverThroughRetries)
         }
         return 0;
     });
+}
+
+TEST_P (UnitEndToEnd, BackupWhoseFileCannotBeWrittenIsReportedAsFailed)
+{
+    start (false);
+    connect();
+
+    // A file where the backup's folder should be: nothing can be written below it.
+    const auto notAFolder = juce::File::createTempFile ("notAFolder");
+    ASSERT_TRUE (notAFolder.create().wasOk());
+    auto image = std::make_unique<UnitBackupImage>();
+    image->filePath = notAFolder.getChildFile ("unit.backup").getFullPathName();
+
+    std::optional<bool> backedUp;
+    unitBackup (range (2, 3), {}, false, image.get(), recordOutcome (backedUp));
+    ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }));
+
+    EXPECT_FALSE (*backedUp);
+    EXPECT_EQ (getStatusTexts(), juce::StringArray ("The backup file could not be written."));
+    EXPECT_EQ (image->banks[0].countPatches(), 128) << "the unit was read";
+    EXPECT_EQ (g_connectedDeviceType.load(), GetParam().model) << "the link is fine";
+    notAFolder.deleteFile();
 }
 
 TEST_P (UnitEndToEnd, UnitThatStopsAnsweringEndsWithTheCommunicationErrorAfterTheLastRetry)
