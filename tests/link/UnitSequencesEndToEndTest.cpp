@@ -319,13 +319,11 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     image->filePath = file.getFullPathName();
 
     std::optional<bool> backedUp;
-    const auto began = std::chrono::steady_clock::now();
     unitBackup (range (0, 8), range (0, 5), morda, image.get(), recordOutcome (backedUp));
     ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }, 90000));
     EXPECT_TRUE (*backedUp);
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (proc->getQueuedRequestCount(), 1 + 1 + 2 + 23 + (morda ? 3006 : 3005));
-    std::cout << "backup: " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count() << " ms\n";
 
     // Change the unit through the program and behind its back.
     int tokens[2] = {};
