@@ -65,10 +65,11 @@ void printUsage()
     std::cout <<
         "orvek_bench: backs up and restores a whole unit and times it.\n"
         "\n"
-        "  orvek_bench [--line tarqa|morda|both] [--rate BAUD[,BAUD...]] [--slice BYTES]\n"
-        "      Built-in simulated unit over a pseudo-terminal paced to each rate\n"
-        "      (0 = unpaced). Default: the line's own rate (31250 MIDI for the\n"
-        "      Tarqatrone line, 256000 serial for the Mordatrone line), then unpaced.\n"
+        "  orvek_bench [--line tarqa|morda|both | --model 1-6] [--rate BAUD[,BAUD...]] [--slice BYTES]\n"
+        "      Built-in simulated unit (models 3 and 6 unless given) over a\n"
+        "      pseudo-terminal paced to each rate (0 = unpaced). Default: the line's\n"
+        "      own rate (31250 MIDI for the Tarqatrone line, 256000 serial for the\n"
+        "      Mordatrone line), then unpaced.\n"
         "\n"
         "  orvek_bench --device PATH --model 1-6 [--rate BAUD] [--slice BYTES]\n"
         "      An outside unit on a serial device. --rate only feeds the lower bound.\n"
@@ -119,11 +120,17 @@ std::optional<Options> parseArguments (int argc, char** argv)
     if (options.serveModel != 0 && (options.serveModel < 1 || options.serveModel > 6))
         return std::nullopt;
 
-    if (! options.device.empty())
+    if (model)
     {
-        if (! model || *model < 1 || *model > 6)
+        if (*model < 1 || *model > 6)
             return std::nullopt;
         options.models = { *model };
+    }
+
+    if (! options.device.empty())
+    {
+        if (! model)
+            return std::nullopt;
         options.deviceRate = options.rates.empty() ? 0 : options.rates.front();
     }
 
