@@ -1,11 +1,14 @@
 #include "MidiDeviceBase.h"
 
+#include "DeviceDetection.h"
 #include "JuceMidiBackend.h"
 #include "LinkHooks.h"
+#include "MidiDeviceDialog.h"
 #include "ProgressDialog.h"
 #include "SynthLog.h"
 #include "SysExFrame.h"
 #include "SysExMessageQueue.h"
+#include "banks/SettingsStore.h"
 #include "banks/StatusText.h"
 #include "platform/CdcPortSource.h"
 #include "platform/SerialPortTermios.h"
@@ -235,6 +238,65 @@ bool MidiDeviceBase::isDevicePresent()
 juce::String MidiDeviceBase::getMidiOutputName() const
 {
     return output != nullptr ? output->getName() : juce::String();
+}
+
+juce::String MidiDeviceBase::getMidiInputName() const
+{
+    return input != nullptr ? input->getName() : juce::String();
+}
+
+namespace
+{
+juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+{
+    juce::StringArray names;
+    for (const auto& device : devices)
+        names.add (device.name);
+    return names;
+}
+}
+
+juce::StringArray MidiDeviceBase::getMidiInputNames()
+{
+    return namesOf (midi->getInputDevices());
+}
+
+juce::StringArray MidiDeviceBase::getMidiOutputNames()
+{
+    return namesOf (midi->getOutputDevices());
+}
+
+bool MidiDeviceBase::reconnectLastPorts()
+{
+    const auto inputName = getLastMidiInName();
+    const auto outputName = getLastMidiOutName();
+
+    if (inputName.isEmpty() || outputName.isEmpty())
+        return false;
+
+    const auto inputIndex = getMidiInputNames().indexOf (inputName);
+    const auto outputIndex = getMidiOutputNames().indexOf (outputName);
+
+    if (inputIndex < 0 || outputIndex < 0)
+        return false;
+
+    return connectMidi (inputIndex, outputIndex);
+}
+
+void MidiDeviceBase::showDeviceDialog()
+{
+    const juce::WeakReference<MidiDeviceBase> self (this);
+    const auto choice = MidiDeviceDialog::run (getMidiInputNames(), getMidiOutputNames(), getMidiInputName(), getMidiOutputName());
+
+    // The message loop ran while the dialog was open: the link may be gone.
+    if (self == nullptr || ! choice.accepted)
+        return;
+
+    // A connection chosen by hand is not part of a scan: a failed answer is reported, not skipped.
+    endDeviceScan();
+
+    if (! connectMidi (choice.inputIndex, choice.outputIndex))
+        disconnectAndReset();
 }
 
 void MidiDeviceBase::clearRequestsAndQueue()

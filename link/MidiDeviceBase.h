@@ -81,6 +81,24 @@ public:
     /** The open output's device name, else empty. */
     juce::String getMidiOutputName() const;
 
+    /** The open input's device name, else empty. */
+    juce::String getMidiInputName() const;
+
+    /** The names of the MIDI devices there now, in the system's order. */
+    juce::StringArray getMidiInputNames();
+    juce::StringArray getMidiOutputNames();
+
+    /** Opens the MIDI ports saved in the settings (exact names, first match)
+        and asks for the model; false, silently, when a name is not saved or
+        not there. Message thread. */
+    bool reconnectLastPorts();
+
+    /** Runs the "Select MIDI Device" dialog and connects to the chosen pair;
+        a pair that does not open resets the link. The dialog is modal, but the
+        message loop runs under it: the link's timers and replies go on.
+        Message thread. */
+    void showDeviceDialog();
+
     /** The record of the connected serial port, or null. */
     const CdcPortInfo* getConnectedPort() const noexcept { return connectedPort.get(); }
 
@@ -119,6 +137,7 @@ private:
     std::unique_ptr<CDCReadThreadJob> readJob;
     std::unique_ptr<juce::ThreadPool> pool;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiDeviceBase)
     JUCE_DECLARE_NON_COPYABLE (MidiDeviceBase)
 };
 
