@@ -1,0 +1,62 @@
+#pragma once
+
+#include "banks/UnitBankLink.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+class MsgProc;
+
+/** The bank slot manager's way to the connected instrument: it makes the
+    instrument-side banks (TarqaBank, MultiTarqaBank) and runs the unit
+    operation sequences, posted to the program's dispatcher.
+
+    A released bank is taken out of every request the dispatcher holds, so no
+    answer reaches it afterwards, and a read that was to save it when the unit
+    is done saves nothing. The instrument-side banks are also guarded by the
+    applier while requests naming them are still on their way. Called on the
+    message thread or on a wait window's thread, as the manager calls. */
+class UnitSequenceBankLink final : public UnitBankLink
+{
+public:
+    std::unique_ptr<BankDatBase> createUnitBank (bool multi, int bankNumber) override;
+    void requestUnitBank (BankDatBase& unitBank, bool multi, int bankNumber) override;
+    void requestMultiPatchLists (int multiIndex, BankDatBase& unitMultiBank) override;
+
+    void writePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
+                       int start, bool burn, BankDatBase* unitBank) override;
+    void pastePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
+                       int start, int fillCount, bool burn, BankDatBase* unitBank) override;
+    void readPatches (int bankNumber, juce::SparseSet<int> selection, TarqaDat& target, int start, bool save) override;
+    void coverPatches (int targetBank, int targetStart, juce::SparseSet<int> selection, int sourceBank,
+                       BankDatBase& unitTarget, BankDatBase& unitSource) override;
+
+    void writeMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
+                            int start, bool burn, BankDatBase* unitMultiBank) override;
+    void pasteMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
+                            int start, int fillCount, bool burn, BankDatBase* unitMultiBank) override;
+    void readMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& target, int start, bool save) override;
+    void coverMultiPatches (int targetIndex, int targetStart, juce::SparseSet<int> selection, int sourceIndex,
+                            BankDatBase& unitTarget, BankDatBase& unitSource) override;
+
+    void renameMultiPatchParts (int multiIndex, int slot, std::vector<juce::String> names, BankDatBase& unitMultiBank) override;
+
+    void bankReleased (BankDatBase& bank) override;
+
+    /** Takes bank (and, for a multi bank held in memory, its two part banks)
+        out of every request that dispatcher holds. Message thread. */
+    static void forgetBank (MsgProc& dispatcher, const BankDatBase& bank);
+
+private:
+    using Alive = std::shared_ptr<std::atomic<bool>>;
+
+    /** The flag a closing save reads: false once the bank was released. */
+    Alive aliveFlagOf (const BankDatBase& bank);
+
+    /** The closing request of a read that saves bank when the unit is done. */
+    void postSavingLeave (BankDatBase& bank);
+
+    std::mutex lock;
+    std::map<const BankDatBase*, Alive> saveTargets;
+};

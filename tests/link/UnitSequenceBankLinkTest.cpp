@@ -1,0 +1,169 @@
+#include "UnitBench.h"
+#include "link/MultiTarqaBank.h"
+#include "link/RequestMessages.h"
+#include "link/TarqaBank.h"
+#include "link/UnitSequenceBankLink.h"
+#include "banks/BankDatManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::SparseSet<int> slotRange (int first, int end)
+{
+    juce::SparseSet<int> set;
+    set.addRange ({ first, end });
+    return set;
+}
+
+// The bank slot manager over a Tarqatrone Corvelle: its instrument banks are
+// made and edited through the unit sequences, and what they show is compared
+// with what the unit holds.
+class ManagerOverUnit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        link.unit.fillWithTestContent();
+        link.connectTo (bench.queue);
+        bench.deliver = [this] { link.deliverDueFrames(); };
+        manager = BankDatManager::getInstance();
+        manager->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
+    }
+
+    void TearDown() override
+    {
+        BankDatManager::deleteInstance();
+    }
+
+    juce::StringArray outOfStep (int pane)
+    {
+        juce::StringArray wrong;
+        auto* bank = manager->getPaneBank (pane);
+        const auto& unit = link.unit;
+
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            if (auto* multi = dynamic_cast<MultiTarqaBank*> (bank))
+            {
+                const auto index = multi->bankNumber;
+                if (multi->getPatchName (slot).toStdString() != unit.multiName (index, slot)
+                    || multi->getPartName (slot, false).toStdString() != unit.patchName (8 + index, slot)
+                    || multi->getPartName (slot, true).toStdString() != unit.patchName (13 + index, slot))
+                    wrong.add (juce::String (slot));
+            }
+            else if (auto* single = dynamic_cast<TarqaBank*> (bank))
+            {
+                if (single->getPatchName (slot).toStdString() != unit.patchName (single->bankNumber, slot))
+                    wrong.add (juce::String (slot));
+            }
+        }
+        return wrong;
+    }
+
+    DispatcherBench bench;
+    DirectUnitLink link { 3, bench.clock };
+    BankDatManager* manager = nullptr;
+};
+}
+
+TEST_F (ManagerOverUnit, SingleBanksShowWhatTheUnitHoldsAfterEveryEdit)
+{
+    const auto first = manager->openUnitSingleBank (1);
+    const auto second = manager->openUnitSingleBank (2);
+    ASSERT_TRUE (bench.runUntilIdle());
+    ASSERT_EQ (manager->getPaneBank (first)->getPatchName (7), "B-7");
+    ASSERT_EQ (manager->getPaneBank (first)->getBankInfo(), (BankInfo { BankInfo::unitSingle, 1, {} }));
+
+    manager->renamePatch (first, 7, "Renamed");
+    manager->insertPatches (first, 2, 0, slotRange (10, 12));
+    manager->swapPatches (first, 40, slotRange (50, 52));
+    manager->copyPatches (second, 60, 0, slotRange (0, 3), first);
+    ASSERT_TRUE (bench.runUntilIdle());
+
+    EXPECT_EQ (manager->getPaneBank (first)->getPatchName (9), "Renamed");
+    EXPECT_EQ (manager->getPaneBank (second)->getPatchName (60), "B-0");
+    EXPECT_TRUE (outOfStep (first).isEmpty()) << outOfStep (first).joinIntoString (",");
+    EXPECT_TRUE (outOfStep (second).isEmpty()) << outOfStep (second).joinIntoString (",");
+    EXPECT_TRUE (bench.statusTexts.isEmpty()) << bench.statusTexts.joinIntoString (" | ");
+}
+
+TEST_F (ManagerOverUnit, MultiBanksKeepMultiAndPartNamesInStep)
+{
+    const auto pane = manager->openUnitMultiBank (0);
+    ASSERT_TRUE (bench.runUntilIdle());
+    ASSERT_EQ (manager->getPaneBank (pane)->getPatchName (3), "M1-3");
+
+    manager->renameMultiWithParts (pane, 3, { "Multi", "Upper", "Lower" });
+    manager->insertPatches (pane, 0, 0, slotRange (3, 5));
+    manager->swapPatches (pane, 100, slotRange (0, 1));
+    ASSERT_TRUE (bench.runUntilIdle());
+
+    auto* multi = dynamic_cast<MultiTarqaBank*> (manager->getPaneBank (pane));
+    ASSERT_NE (multi, nullptr);
+    EXPECT_EQ (multi->getPatchName (100), "Multi");
+    EXPECT_EQ (multi->getPartName (100, true), "Lower");
+    EXPECT_TRUE (outOfStep (pane).isEmpty()) << outOfStep (pane).joinIntoString (",");
+}
+
+TEST_F (ManagerOverUnit, AReleasedBankIsNamedByNoRequest)
+{
+    const auto pane = manager->openUnitSingleBank (4);
+    bench.step();
+    auto* bank = manager->getPaneBank (pane);
+    ASSERT_NE (bank, nullptr);
+
+    manager->copyToClipboard (pane, slotRange (0, 4));
+    bench.step();
+    manager->releasePane (pane);
+
+    for (const auto& request : bench.proc.getRequests())
+    {
+        if (auto* list = dynamic_cast<ReqGetPatchListMsg*> (request.get()))
+            EXPECT_EQ (list->singleTarget, nullptr);
+    }
+
+    EXPECT_TRUE (bench.runUntilIdle());
+    EXPECT_EQ (manager->getClipboardBank().getPatchName (3), "E-3");
+}
+
+TEST_F (ManagerOverUnit, ACopyIntoAFileSavesItUnlessThePaneLetGoOfIt)
+{
+    const auto folder = juce::File::createTempFile ("copies");
+    folder.createDirectory();
+    const auto kept = folder.getChildFile ("kept.tarqa");
+    const auto left = folder.getChildFile ("left.tarqa");
+    {
+        TarqaDat empty;
+        ASSERT_TRUE (empty.saveToFile (kept.getFullPathName()));
+        ASSERT_TRUE (empty.saveToFile (left.getFullPathName()));
+    }
+    juce::MemoryBlock leftBefore;
+    left.loadFileAsData (leftBefore);
+
+    const auto unitPane = manager->openUnitSingleBank (0);
+    ASSERT_TRUE (bench.runUntilIdle());
+
+    auto filePane = manager->openSingleFile (kept.getFullPathName());
+    manager->copyPatches (filePane, 0, 0, slotRange (5, 9), unitPane);
+    ASSERT_TRUE (bench.runUntilIdle());
+    TarqaDat reread;
+    ASSERT_EQ (reread.load (kept.getFullPathName()), 0);
+    EXPECT_EQ (reread.getPatchName (3), "A-8");
+
+    // The pane moves on while the patches are still coming: its bank is gone
+    // when the unit is done, and nothing may save it.
+    manager->releasePane (filePane);
+    filePane = manager->openSingleFile (left.getFullPathName());
+    manager->copyPatches (filePane, 0, 0, slotRange (0, 100), unitPane);
+    for (int ms = 0; ms < 5; ++ms)
+        bench.step();
+    manager->releasePane (filePane);
+    EXPECT_TRUE (bench.runUntilIdle());
+
+    juce::MemoryBlock leftAfter;
+    left.loadFileAsData (leftAfter);
+    EXPECT_EQ (leftAfter, leftBefore);
+    EXPECT_TRUE (bench.statusTexts.isEmpty()) << bench.statusTexts.joinIntoString (" | ");
+    folder.deleteRecursively();
+}
