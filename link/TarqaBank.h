@@ -14,7 +14,7 @@
     each only for this bank's own number, so a late answer for another bank
     changes nothing.
 
-    About two megabytes: allocate on the heap. Message thread only. */
+    About a megabyte: allocate on the heap. Message thread only. */
 class TarqaBank : public BankDatBase
 {
 public:
