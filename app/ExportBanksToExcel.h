@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonWaitWindow.h"
+#include "app/widgets/CommonWaitWindow.h"
 #include "banks/ExportFileMessage.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/AutoResetLabel.h"
+#include "app/widgets/AutoResetLabel.h"
 #include "banks/StatusText.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/CustomComboBox.h"
-#include "app/CustomLabel.h"
-#include "app/MyFileBrowserLookAndFeel.h"
-#include "app/MytextButton.h"
+#include "app/widgets/CustomComboBox.h"
+#include "app/widgets/CustomLabel.h"
+#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "app/widgets/MytextButton.h"
 #include "support/Artefacts.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/MyAlertLoolAndFeel.h"
-#include "app/MyAlertWindowLookAndFeel.h"
-#include "app/MyFileBrowserLookAndFeel.h"
-#include "app/SharedLookAndFeels.h"
+#include "app/widgets/MyAlertLoolAndFeel.h"
+#include "app/widgets/MyAlertWindowLookAndFeel.h"
+#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "app/widgets/SharedLookAndFeels.h"
 #include "support/Artefacts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/AutoResetLabel.h"
+#include "app/widgets/AutoResetLabel.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 

@@ -1,4 +1,4 @@
-#include "app/WaitWindowJobRunner.h"
+#include "app/widgets/WaitWindowJobRunner.h"
 #include "banks/BankDatManager.h"
 #include "banks/SharedState.h"
 

@@ -1,5 +1,5 @@
-#include "app/CommonWaitWindow.h"
-#include "app/WaitingWindow.h"
+#include "app/widgets/CommonWaitWindow.h"
+#include "app/widgets/WaitingWindow.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

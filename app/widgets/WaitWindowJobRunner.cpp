@@ -1,4 +1,4 @@
-#include "WaitWindowJobRunner.h"
+#include "app/widgets/WaitWindowJobRunner.h"
 
 void WaitWindowJobRunner::runJob (std::function<void()> job)
 {

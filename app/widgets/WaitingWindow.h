@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobWaitWindow.h"
+#include "app/widgets/JobWaitWindow.h"
 
 /** "Applying..." without a bar, running one job (see JobWaitWindow). */
 class WaitingWindow : public JobWaitWindow

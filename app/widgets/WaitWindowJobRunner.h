@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommonWaitWindow.h"
+#include "app/widgets/CommonWaitWindow.h"
 #include "banks/EditJobRunner.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "JobWaitWindow.h"
+#include "app/widgets/JobWaitWindow.h"
 
 namespace
 {

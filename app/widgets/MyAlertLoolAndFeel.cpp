@@ -1,3 +1,3 @@
-#include "MyAlertLoolAndFeel.h"
+#include "app/widgets/MyAlertLoolAndFeel.h"
 
 MyAlertLoolAndFeel* g_alertLook = nullptr;

@@ -1,4 +1,4 @@
-#include "WaitingWindow.h"
+#include "app/widgets/WaitingWindow.h"
 
 WaitingWindow::WaitingWindow()
     : JobWaitWindow ("Applying...", false)

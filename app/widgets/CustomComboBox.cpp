@@ -1,4 +1,4 @@
-#include "CustomComboBox.h"
+#include "app/widgets/CustomComboBox.h"
 
 CustomComboBox::CustomComboBox (const juce::String& componentName)
     : ComboBox (componentName)

@@ -1,4 +1,4 @@
-#include "CustomLabel.h"
+#include "app/widgets/CustomLabel.h"
 
 CustomLabel::CustomLabel (const juce::String& componentName, const juce::String& text)
     : Label (componentName, text)

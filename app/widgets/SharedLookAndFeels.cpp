@@ -1,7 +1,7 @@
-#include "SharedLookAndFeels.h"
+#include "app/widgets/SharedLookAndFeels.h"
 
-#include "MyAlertLoolAndFeel.h"
-#include "MyFileBrowserLookAndFeel.h"
+#include "app/widgets/MyAlertLoolAndFeel.h"
+#include "app/widgets/MyFileBrowserLookAndFeel.h"
 
 void createSharedLookAndFeels()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobWaitWindow.h"
+#include "app/widgets/JobWaitWindow.h"
 
 /** "Waiting..." with an endless bar, running one job (see JobWaitWindow). */
 class CommonWaitWindow : public JobWaitWindow

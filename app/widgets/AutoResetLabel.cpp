@@ -1,4 +1,4 @@
-#include "AutoResetLabel.h"
+#include "app/widgets/AutoResetLabel.h"
 
 #include "banks/StatusText.h"
 

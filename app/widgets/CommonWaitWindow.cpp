@@ -1,4 +1,4 @@
-#include "CommonWaitWindow.h"
+#include "app/widgets/CommonWaitWindow.h"
 
 CommonWaitWindow::CommonWaitWindow()
     : JobWaitWindow ("Waiting...", true)

@@ -1,4 +1,4 @@
-#include "MytextButton.h"
+#include "app/widgets/MytextButton.h"
 
 void MytextButton::paintButton (juce::Graphics& g, bool, bool)
 {

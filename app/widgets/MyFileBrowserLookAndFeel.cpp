@@ -1,4 +1,4 @@
-#include "MyFileBrowserLookAndFeel.h"
+#include "app/widgets/MyFileBrowserLookAndFeel.h"
 
 MyFileBrowserLookAndFeel* g_fileBrowserLook = nullptr;
 MyFileBrowserLookAndFeel* g_comboPopupLook = nullptr;

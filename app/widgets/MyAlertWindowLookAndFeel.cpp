@@ -1,4 +1,4 @@
-#include "MyAlertWindowLookAndFeel.h"
+#include "app/widgets/MyAlertWindowLookAndFeel.h"
 
 namespace
 {
