@@ -1,6 +1,7 @@
 #include "FavFile.h"
 
 #include "BankFileSupport.h"
+#include "GuardedXml.h"
 
 #include <cstring>
 
@@ -8,7 +9,7 @@
 namespace
 {
     // The largest favourites text that is parsed: a full list (13 banks of 128)
-    // is about 40 kB. The cap also bounds how deep a hostile document can nest.
+    // is about 40 kB. Nesting is bounded separately, by the guarded parse.
     constexpr int maxXmlBytes = 256 * 1024;
 
     // JUCE's XML parser reads past the end of its text on broken UTF-8 and on
@@ -183,7 +184,7 @@ bool FavFile::loadFromXml (juce::String text)
     if (! isPlainListText (text))
         return false;
 
-    const auto document = juce::XmlDocument::parse (text);
+    const auto document = GuardedXml::parse (text, GuardedXml::listDepth);
 
     if (document == nullptr)
         return false;

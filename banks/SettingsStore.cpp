@@ -1,4 +1,5 @@
 #include "SettingsStore.h"
+#include "GuardedXml.h"
 #include "SharedState.h"
 #include "UserFolders.h"
 
@@ -41,6 +42,9 @@ const TextKey textKeys[] {
 
 constexpr const char* rootName = "Config";
 constexpr const char* sizeFactorKey = "lastSizeFactor";
+
+// Nineteen attributes of paths and names; a larger file is not ours.
+constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
 
 // Read as the C library's atoi does: leading blanks, a sign, the leading digits.
 int parseLeadingInt (const juce::String& text)
@@ -92,7 +96,7 @@ void loadSettings()
     if (! file.existsAsFile())
         return;
 
-    const auto root = juce::parseXML (file);
+    const auto root = GuardedXml::parseFile (file, GuardedXml::settingsDepth, maxSettingsFileBytes);
 
     if (root == nullptr || ! root->hasTagName (rootName))
         return;
