@@ -13,15 +13,18 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON
 cmake --build "$build" --target fuzz_make_seeds fuzz_tarqa_single fuzz_tarqa_multi \
     fuzz_morda_single fuzz_morda_multi fuzz_favourites \
-    fuzz_make_backup_seeds fuzz_backup_tarqa fuzz_backup_morda
+    fuzz_make_backup_seeds fuzz_backup_tarqa fuzz_backup_morda \
+    fuzz_make_firmware_seeds fuzz_firmware_package fuzz_firmware_container
 
 # Undefined behaviour counts as a finding, apart from the known one in JUCE's zip writer.
 export UBSAN_OPTIONS="suppressions=$PWD/tests/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 
 "$build/tests/fuzz/fuzz_make_seeds" "$build/seeds"
 "$build/tests/fuzz/fuzz_make_backup_seeds" "$build/seeds"
+"$build/tests/fuzz/fuzz_make_firmware_seeds" "$build/seeds"
 
-for target in tarqa_single tarqa_multi morda_single morda_multi favourites backup_tarqa backup_morda; do
+for target in tarqa_single tarqa_multi morda_single morda_multi favourites backup_tarqa backup_morda \
+              firmware_package firmware_container; do
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     mkdir -p "$corpus" "$findings"

@@ -1,0 +1,33 @@
+#include "DatFile.h"
+
+void DatFile::clear()
+{
+    loaded = false;
+}
+
+int DatFile::loadFromFile (std::shared_ptr<juce::InputStream> stream)
+{
+    path = {};
+    errorText = {};
+
+    if (stream == nullptr)
+    {
+        clear();
+        errorText = "The file could not be opened.";
+        return 1;
+    }
+
+    if (auto* fileStream = dynamic_cast<juce::FileInputStream*> (stream.get()))
+    {
+        path = fileStream->getFile().getFullPathName();
+
+        if (fileStream->failedToOpen())
+        {
+            clear();
+            errorText = "The file could not be opened.";
+            return 1;
+        }
+    }
+
+    return load (std::move (stream));
+}
