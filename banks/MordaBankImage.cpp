@@ -55,8 +55,11 @@ bool MordaBankImage::holds (juce::int64 offset, juce::int64 length) const noexce
     return regionFits (dataBase, offset, length, size());
 }
 
+std::atomic<juce::int64> MordaBankImage::recordsTaken { 0 };
+
 const uint8_t* MordaBankImage::recordAt (juce::int64 offset) const noexcept
 {
+    ++recordsTaken;
     return bytes() + dataBase + offset;
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -47,8 +48,35 @@ public:
     /** True when the record [data base + offset, + length) lies inside the file. */
     bool holds (juce::int64 offset, juce::int64 length) const noexcept;
 
-    /** The first byte of a record that holds() accepted. */
+    /** The first byte of a record that holds() accepted. Every call counts
+        as one record read (recordsTaken). */
     const uint8_t* recordAt (juce::int64 offset) const noexcept;
+
+    /** For every slot 0..127, the index of the last entry for that slot that
+        isValid (entry index) accepts, or -1. The last valid entry of a slot
+        wins anyway, so the readers take only these: a hostile index of many
+        entries pointing at one large record costs one record per slot, not
+        one per entry. */
+    template <class IsValid>
+    std::array<int, 128> lastEntryPerSlot (IsValid isValid) const
+    {
+        std::array<int, 128> chosen;
+        chosen.fill (-1);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto slot = indexField (i, 0);
+
+            if (slot >= 0 && slot < 128 && isValid (i))
+                chosen[(size_t) slot] = i;
+        }
+
+        return chosen;
+    }
+
+    /** Records taken out of bank images since the program started; lets
+        tests and the benchmark see what reading a bank costs. */
+    static std::atomic<juce::int64> recordsTaken;
 
 private:
     juce::MemoryBlock file;

@@ -140,24 +140,31 @@ int MultiTarqaDat::readMordaBank (juce::InputStream& in)
     if (! image.read (in, multiTag, multiEntryBytes))
         return -1;
 
-    for (int i = 0; i < image.getCount(); ++i)
+    // An entry with any piece outside the file is skipped whole, like one
+    // with a bad slot or multi length.
+    const auto chosen = image.lastEntryPerSlot ([&image] (int i)
     {
-        const auto slot = image.indexField (i, 0);
+        const auto multiLength = image.indexField (i, 2);
+
+        return multiLength > 0 && multiLength <= MordaMultiSlot::capacityBytes
+            && image.holds (image.indexField (i, 1), multiLength)
+            && image.holds (image.indexField (i, 3), image.indexField (i, 4))
+            && image.holds (image.indexField (i, 5), image.indexField (i, 6));
+    });
+
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+    {
+        const auto i = chosen[(size_t) slot];
+
+        if (i < 0)
+            continue;
+
         const auto multiOffset = image.indexField (i, 1);
         const auto multiLength = image.indexField (i, 2);
         const auto upperOffset = image.indexField (i, 3);
         const auto upperLength = image.indexField (i, 4);
         const auto lowerOffset = image.indexField (i, 5);
         const auto lowerLength = image.indexField (i, 6);
-
-        // An entry with any piece outside the file is skipped whole, like one
-        // with a bad slot or multi length.
-        if (! isValidSlot (slot)
-             || multiLength <= 0 || multiLength > MordaMultiSlot::capacityBytes
-             || ! image.holds (multiOffset, multiLength)
-             || ! image.holds (upperOffset, upperLength)
-             || ! image.holds (lowerOffset, lowerLength))
-            continue;
 
         auto& multi = mordaMultiSlots[slot];
         std::memcpy (multi.data, image.recordAt (multiOffset), (size_t) multiLength);

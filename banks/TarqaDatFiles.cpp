@@ -144,15 +144,20 @@ int TarqaDat::readMordaBank (juce::InputStream& in)
     if (! image.read (in, singleTag, singleEntryBytes))
         return -1;
 
-    for (int i = 0; i < image.getCount(); ++i)
+    const auto chosen = image.lastEntryPerSlot ([&image] (int i)
     {
-        const auto slot = image.indexField (i, 0);
-        const auto offset = image.indexField (i, 1);
-        const auto length = image.indexField (i, 2);
+        return image.holds (image.indexField (i, 1), image.indexField (i, 2));
+    });
 
-        if (! isValidSlot (slot) || ! image.holds (offset, length))
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+    {
+        const auto i = chosen[(size_t) slot];
+
+        if (i < 0)
             continue;
 
+        const auto offset = image.indexField (i, 1);
+        const auto length = image.indexField (i, 2);
         juce::MemoryInputStream record (image.recordAt (offset), (size_t) length, false);
         readMordaRecord (record, mordaSlots[slot], extensions[slot]);
     }
