@@ -1,0 +1,7 @@
+#include "browser/RenameWindowRunners.h"
+
+RenameWindowRunners& renameWindowRunners()
+{
+    static RenameWindowRunners runners;
+    return runners;
+}
