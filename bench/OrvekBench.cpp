@@ -8,13 +8,13 @@
 
 #include "CountingSerialPort.h"
 
-#include "link/LinkHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MsgProc.h"
-#include "link/ResponseCallbacks.h"
-#include "link/SysExFrame.h"
-#include "link/SysExMessageQueue.h"
-#include "link/UnitOperations.h"
+#include "link/LinkWiring.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/unit/UnitOperations.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "banks/UnitBackupImage.h"
@@ -289,21 +289,19 @@ public:
 
         queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
         dispatcher = std::make_unique<MsgProc> (*queue, nullptr, true);
-        MsgProc::setInstance (dispatcher.get());
-        dispatcher->installLinkHooks();
 
         port = std::make_shared<CountingSerialPort> (std::make_shared<SerialPortTermios>());
         MidiDeviceBase::Options linkOptions;
         linkOptions.port = port;
         linkOptions.queue = queue.get();
         link = std::make_unique<MidiDeviceBase> (linkOptions);
-        g_midiDevice = link.get();
+        wiring = wireLink ({ dispatcher.get(), link.get() });
         link->setTransport (MidiDeviceBase::serialTransport);
     }
 
     ~BenchRun()
     {
-        g_midiDevice = nullptr;
+        wiring = nullptr;
         link = nullptr;
         dispatcher = nullptr;
         queue = nullptr;
@@ -412,6 +410,7 @@ private:
     std::string devicePath;
     std::unique_ptr<SysExMessageQueue> queue;
     std::unique_ptr<MsgProc> dispatcher;
+    std::unique_ptr<LinkWiring> wiring;
     std::shared_ptr<CountingSerialPort> port;
     std::unique_ptr<MidiDeviceBase> link;
 };
@@ -545,7 +544,6 @@ int main (int argc, char** argv)
         return serve (options->serveModel, options->rates.empty() ? 0 : options->rates.front());
 
     juce::ScopedJuceInitialiser_GUI juce;
-    setBackupArchiveWriter ([] (UnitBackupImage& image) { return writeBackupArchive (image, image.filePath); });
     setStatusTextSink ([] (const juce::String& text) { std::cerr << "status: " << text << "\n"; });
 
     const auto roundTrip = measureRoundTripSeconds();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/MidiBackend.h"
+#include "link/transport/MidiBackend.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/SysExFrame.h"
-#include "link/SysExTransport.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/transport/SysExTransport.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TransferProgressSink.h"
+#include "link/dispatch/TransferProgressSink.h"
 
 #include <atomic>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/InstrumentBankApplier.h"
+#include "link/unit/InstrumentBankApplier.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 // Feeds hostile frames to the request queue's receive path: raw frame texts
 // (decoding, length and checksum checks) and validly framed payloads, so
 // that slice sequences, reply parsing and head matching are reached too.
-#include "link/SysExFrame.h"
-#include "link/SysExMessageQueue.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/dispatch/SysExMessageQueue.h"
 #include "banks/SharedState.h"
 
 #include <cstddef>

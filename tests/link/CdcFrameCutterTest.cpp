@@ -1,4 +1,4 @@
-#include "link/CdcFrameCutter.h"
+#include "link/transport/CdcFrameCutter.h"
 
 #include <gtest/gtest.h>
 

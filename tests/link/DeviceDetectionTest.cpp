@@ -1,9 +1,9 @@
 #include "UnitBench.h"
-#include "link/DeviceDetection.h"
-#include "link/DispatcherHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/RequestMessages.h"
-#include "link/UnitOperations.h"
+#include "link/transport/DeviceDetection.h"
+#include "link/transport/LinkClient.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/unit/UnitOperations.h"
 #include "banks/SettingsStore.h"
 #include "fakes/FakeMidiBackend.h"
 #include "platform/CdcPortSource.h"
@@ -45,15 +45,8 @@ class Detection : public ::testing::Test
 protected:
     Detection()
     {
-        bench.proc.hooks = DispatcherHooks::linkDefaults();
-        installDeviceScanHooks (bench.proc.hooks);
-
-        LinkHooks hooks;
-        hooks.clearRequests = [this] { bench.proc.clearRequests(); };
-        hooks.requestHardwareVersion = [] { requestHardwareVersion(); };
-        hooks.progressWindow = [this] { return &bench.progress; };
-        hooks.connectedDeviceChanged = [this] (const HardwareVersionRecord& record) { models.push_back (record.model); };
-        setLinkHooks (hooks);
+        displays.onDevice = [this] (const HardwareVersionRecord& record) { models.push_back (record.model); };
+        bench.proc.addListener (&displays);
 
         midi->setSendHandler ([this] (const juce::MidiMessage& message)
         {
@@ -66,7 +59,7 @@ protected:
         options.queue = &bench.queue;
         options.clock = bench.clock.function();
         link = std::make_unique<MidiDeviceBase> (options);
-        g_midiDevice = link.get();
+        bench.wireWithLink (*link);
 
         bench.deliver = [this]
         {
@@ -80,9 +73,9 @@ protected:
 
     ~Detection() override
     {
-        g_midiDevice = nullptr;
+        bench.wiring = nullptr;
+        bench.proc.removeListener (&displays);
         link = nullptr;
-        setLinkHooks ({});
         setCdcPortSource (nullptr);
         endDeviceScan();
         resetSettings();
@@ -128,6 +121,7 @@ protected:
     std::map<juce::String, std::shared_ptr<SimulatedInstrument>> units;
     std::unique_ptr<MidiDeviceBase> link;
     std::vector<int> models;
+    FakeDispatcherListener displays;
 };
 }
 
@@ -160,12 +154,17 @@ TEST_F (Detection, TriesTheLinePortsOneAfterAnotherUntilOneAnswers)
 
 TEST_F (Detection, TheCallbackThatMovesOnKeepsItsOwnRequestAlive)
 {
-    LinkHooks hooks = getLinkHooks();
-    hooks.requestHardwareVersion = []
+    // The link's client as wired, but with a version request that watches itself.
+    struct ProbingClient : LinkClient
     {
-        MsgProc::getInstance()->postMessage (new ProbeVersionRequest (g_autoConnect));
-    };
-    setLinkHooks (hooks);
+        explicit ProbingClient (DispatcherBench& b) : wired (b) {}
+        void clearRequests() override          { wired.proc.clearRequestsForLink(); }
+        void requestHardwareVersion() override { MsgProc::getInstance()->postMessage (new ProbeVersionRequest (g_autoConnect)); }
+        void connectedDeviceChanged (const HardwareVersionRecord& r) override { wired.proc.connectedDeviceChanged (r); }
+        TransferProgressSink* progressWindow() override { return &wired.progress; }
+        DispatcherBench& wired;
+    } probing (bench);
+    setLinkClient (&probing);
 
     midi->setInputs ({ "TARQATRONE 1", "TARQATRONE 2", "TARQATRONE 3" });
     midi->setOutputs ({ "TARQATRONE 1", "TARQATRONE 2", "TARQATRONE 3" });

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "link/LinkHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/SysExCodes.h"
-#include "link/SysExMessageQueue.h"
+#include "link/transport/LinkClient.h"
+#include "link/dispatch/TransferProgressSink.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/dispatch/SysExMessageQueue.h"
 #include "banks/StatusText.h"
 #include "fakes/FakeCdcPortSource.h"
 #include "platform/CdcPortSource.h"
@@ -32,21 +33,12 @@ struct RecordingProgress : TransferProgressSink
 
 /** What the link told the world around it, and a queue of the test's own.
     Install in a fixture; everything is put back when it goes. */
-class LinkSurroundings
+class LinkSurroundings : private LinkClient
 {
 public:
     LinkSurroundings()
     {
-        LinkHooks hooks;
-        hooks.clearRequests = [this] { ++clearedRequests; };
-        hooks.requestHardwareVersion = [this]
-        {
-            ++versionRequests;
-            queue.PutQueue (SysExPayload (REQ_GET_HARDWARE_VER));
-        };
-        hooks.connectedDeviceChanged = [this] (const HardwareVersionRecord& record) { devices.push_back (record); };
-        hooks.progressWindow = [this] { return &progress; };
-        setLinkHooks (hooks);
+        setLinkClient (this);
 
         setStatusTextSink ([this] (const juce::String& text)
         {
@@ -57,9 +49,9 @@ public:
         setCdcPortSource (cdcPorts);
     }
 
-    ~LinkSurroundings()
+    ~LinkSurroundings() override
     {
-        setLinkHooks ({});
+        setLinkClient (nullptr);
         setStatusTextSink (nullptr);
         setCdcPortSource (nullptr);
         g_connectedDeviceType = -1;
@@ -99,6 +91,16 @@ public:
         const std::lock_guard<std::mutex> guard (lock);
         return statusTexts;
     }
+
+    // LinkClient
+    void clearRequests() override                  { ++clearedRequests; }
+    void requestHardwareVersion() override
+    {
+        ++versionRequests;
+        queue.PutQueue (SysExPayload (REQ_GET_HARDWARE_VER));
+    }
+    void connectedDeviceChanged (const HardwareVersionRecord& record) override { devices.push_back (record); }
+    TransferProgressSink* progressWindow() override { return &progress; }
 
     std::mutex lock;
     std::vector<CommRespMessage::Ptr> responses;

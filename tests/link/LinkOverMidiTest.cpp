@@ -1,5 +1,5 @@
 #include "LinkBench.h"
-#include "link/ResponseMessages.h"
+#include "link/protocol/ResponseMessages.h"
 #include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeSerialPort.h"
 #include "sim/InProcessInstrumentLink.h"

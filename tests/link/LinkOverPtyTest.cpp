@@ -1,6 +1,6 @@
 #include "LinkBench.h"
-#include "link/ResponseMessages.h"
-#include "link/SysExFrame.h"
+#include "link/protocol/ResponseMessages.h"
+#include "link/protocol/SysExFrame.h"
 #include "sim/PtyInstrumentPort.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "link/MsgProc.h"
-#include "link/RequestMessages.h"
-#include "link/ResponseMessages.h"
-#include "link/SysExFrame.h"
-#include "link/SysExMessageQueue.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/protocol/ResponseMessages.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/dispatch/SysExMessageQueue.h"
 #include "banks/FavFile.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/SharedState.h"
@@ -12,7 +12,9 @@
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
 #include "support/MessagePump.h"
+#include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
+#include "link/LinkWiring.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,23 +37,23 @@ class Dispatcher : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MsgProc::setInstance (&proc);
-        proc.setInstrumentBankApplier (&applier);
-        proc.hooks.disconnectAndReset = [this] { ++disconnects; };
-        proc.hooks.isDevicePresent = [this] { return devicePresent; };
-        proc.hooks.reloadPanes = [this] { events.add ("reload"); };
-        proc.hooks.resetPanesToComputer = [this] { events.add ("reset"); };
-        proc.hooks.broadcastBankList = [this] (int mode, const juce::StringArray& names)
+        unitLink.onDisconnect = [this] { ++disconnects; };
+        unitLink.devicePresent = [this] { return devicePresent; };
+        panes.onCancelled = [this] (bool present) { events.add (present ? "reload" : "reset"); };
+        panes.onBankList = [this] (int mode, const juce::StringArray& names)
         {
             events.add ("banks " + juce::String (mode) + " " + names.joinIntoString (","));
         };
+        wiring = wireLink ({ &proc, nullptr, &unitLink, &applier });
+        proc.addListener (&panes);
         setStatusTextSink ([this] (const juce::String& text) { statusTexts.add (text); });
     }
 
     void TearDown() override
     {
         setStatusTextSink (nullptr);
-        MsgProc::setInstance (nullptr);
+        proc.removeListener (&panes);
+        wiring = nullptr;
         g_isMordaLine = false;
     }
 
@@ -91,6 +93,9 @@ protected:
     FakeTransferProgress progress;
     MsgProc proc { queue, &progress, false };
     RecordingBankApplier applier;
+    FakeDispatcherLink unitLink;
+    FakeDispatcherListener panes;
+    std::unique_ptr<LinkWiring> wiring;
     juce::StringArray statusTexts, events;
     int disconnects = 0;
     bool devicePresent = true;

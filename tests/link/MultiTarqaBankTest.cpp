@@ -1,6 +1,6 @@
 #include "UnitBench.h"
-#include "link/MultiTarqaBank.h"
-#include "link/SysExCodes.h"
+#include "link/unit/MultiTarqaBank.h"
+#include "link/protocol/SysExCodes.h"
 #include "banks/ConstantTables.h"
 #include "banks/PatchFields.h"
 

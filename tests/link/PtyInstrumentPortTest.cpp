@@ -1,4 +1,4 @@
-#include "link/SysExFrame.h"
+#include "link/protocol/SysExFrame.h"
 #include "sim/PtyInstrumentPort.h"
 
 #include <gtest/gtest.h>

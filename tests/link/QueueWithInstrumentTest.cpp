@@ -1,5 +1,5 @@
-#include "link/ResponseMessages.h"
-#include "link/SysExMessageQueue.h"
+#include "link/protocol/ResponseMessages.h"
+#include "link/dispatch/SysExMessageQueue.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "sim/InProcessInstrumentLink.h"

@@ -1,4 +1,4 @@
-#include "link/SysExFrame.h"
+#include "link/protocol/SysExFrame.h"
 #include "sim/SimulatedInstrument.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "link/SysExFrame.h"
+#include "link/protocol/SysExFrame.h"
 #include "sim/SimFrameCodec.h"
 
 #include <gtest/gtest.h>

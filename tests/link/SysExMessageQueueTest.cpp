@@ -1,7 +1,7 @@
 #include "fakes/FakeSysExTransport.h"
-#include "link/ResponseMessages.h"
-#include "link/SynthLog.h"
-#include "link/SysExMessageQueue.h"
+#include "link/protocol/ResponseMessages.h"
+#include "link/protocol/SynthLog.h"
+#include "link/dispatch/SysExMessageQueue.h"
 #include "banks/StatusText.h"
 
 #include <gtest/gtest.h>

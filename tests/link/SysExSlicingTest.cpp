@@ -1,4 +1,4 @@
-#include "link/SysExSlicing.h"
+#include "link/protocol/SysExSlicing.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "UnitBench.h"
-#include "link/RequestMessages.h"
-#include "link/TarqaBank.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/unit/TarqaBank.h"
 #include "banks/PatchFields.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "link/TarqaInfoWrapper.h"
+#include "link/unit/TarqaInfoWrapper.h"
 
 #include <gtest/gtest.h>
 #include <functional>

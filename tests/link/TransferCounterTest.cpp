@@ -1,5 +1,5 @@
-#include "link/TransInfo.h"
-#include "link/TransferCounter.h"
+#include "link/windows/TransInfo.h"
+#include "link/dispatch/TransferCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "link/LinkHooks.h"
-#include "link/MsgProc.h"
-#include "link/SysExFrame.h"
-#include "link/SysExMessageQueue.h"
-#include "link/SysExTransport.h"
-#include "link/UnitBankApplier.h"
+#include "link/LinkWiring.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/transport/SysExTransport.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
+#include "fakes/FakeDispatcherLink.h"
 #include "fakes/FakeTransferProgress.h"
 #include "sim/SimulatedInstrument.h"
 
@@ -84,16 +85,22 @@ class DispatcherBench
 public:
     DispatcherBench()
     {
-        MsgProc::setInstance (&proc);
-        proc.setInstrumentBankApplier (&UnitBankApplier::getInstance());
-        proc.hooks.disconnectAndReset = [this] { ++disconnects; };
+        unitLink.onDisconnect = [this] { ++disconnects; };
+        wiring = wireLink ({ &proc, nullptr, &unitLink });
         setStatusTextSink ([this] (const juce::String& text) { statusTexts.add (text); });
+    }
+
+    /** Wires the dispatcher to a real link in the stand-in's place, as the program does. */
+    void wireWithLink (MidiDeviceBase& link)
+    {
+        wiring = nullptr;
+        wiring = wireLink ({ &proc, &link });
     }
 
     ~DispatcherBench()
     {
         setStatusTextSink (nullptr);
-        MsgProc::setInstance (nullptr);
+        wiring = nullptr;
         g_isMordaLine = false;
     }
 
@@ -137,6 +144,8 @@ public:
     SysExMessageQueue queue { nullptr, {}, false };
     FakeTransferProgress progress;
     MsgProc proc { queue, &progress, false };
+    FakeDispatcherLink unitLink;
+    std::unique_ptr<LinkWiring> wiring;
     std::function<void()> deliver;
     juce::StringArray statusTexts;
     int disconnects = 0;

@@ -1,14 +1,16 @@
-#include "link/MsgProc.h"
-#include "link/RequestMessages.h"
-#include "link/ResponseMessages.h"
-#include "link/SysExMessageQueue.h"
-#include "link/UnitOperations.h"
+#include "link/LinkWiring.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/protocol/ResponseMessages.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/unit/UnitOperations.h"
 #include "banks/FavFile.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "banks/TarqaDat.h"
 #include "banks/UnitBackupImage.h"
+#include "fakes/FakeDispatcherLink.h"
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
 #include "support/MessagePump.h"
@@ -87,19 +89,19 @@ class Sequences : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MsgProc::setInstance (&proc);
-        proc.hooks.connectedDeviceType = [this] { return deviceType; };
-        proc.hooks.disconnectAndReset = [this] { events.add ("disconnect"); };
-        proc.hooks.detectNextDevice = [this] { events.add ("next device"); };
-        proc.hooks.endScan = [this] { events.add ("scan over"); };
-        proc.hooks.setConnectedDevice = [this] (const HardwareVersionRecord& v) { events.add ("model " + juce::String (v.model)); };
+        unitLink.deviceType = [this] { return deviceType; };
+        unitLink.onDisconnect = [this] { events.add ("disconnect"); };
+        unitLink.onDetectNext = [this] { events.add ("next device"); };
+        unitLink.onEndScan = [this] { events.add ("scan over"); };
+        unitLink.onConnectedDevice = [this] (const HardwareVersionRecord& v) { events.add ("model " + juce::String (v.model)); };
+        wiring = wireLink ({ &proc, nullptr, &unitLink });
         setStatusTextSink ([this] (const juce::String& text) { statusTexts.add (text); });
     }
 
     void TearDown() override
     {
         setStatusTextSink (nullptr);
-        MsgProc::setInstance (nullptr);
+        wiring = nullptr;
         g_isMordaLine = false;
     }
 
@@ -118,6 +120,8 @@ protected:
     SysExMessageQueue queue { &transport, {}, false };
     FakeTransferProgress progress;
     MsgProc proc { queue, &progress, false };
+    FakeDispatcherLink unitLink;
+    std::unique_ptr<LinkWiring> wiring;
     juce::StringArray statusTexts, events;
     int deviceType = 2;
 };
@@ -328,7 +332,7 @@ TEST_F (Sequences, VersionReplyConnectsOrMovesTheScanOn)
     {
         events.clear();
         statusTexts.clear();
-        proc.hooks.isAutoConnecting = [&c] { return c.scanning; };
+        unitLink.scanning = [&c] { return c.scanning; };
         requestHardwareVersion();
         pumpMessages();
         auto version = proc.getRequests();

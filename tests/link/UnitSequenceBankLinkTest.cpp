@@ -1,8 +1,8 @@
 #include "UnitBench.h"
-#include "link/MultiTarqaBank.h"
-#include "link/RequestMessages.h"
-#include "link/TarqaBank.h"
-#include "link/UnitSequenceBankLink.h"
+#include "link/unit/MultiTarqaBank.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/unit/TarqaBank.h"
+#include "link/unit/UnitSequenceBankLink.h"
 #include "banks/BankDatManager.h"
 
 #include <gtest/gtest.h>

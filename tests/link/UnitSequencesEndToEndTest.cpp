@@ -1,11 +1,10 @@
-#include "link/LinkHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MsgProc.h"
-#include "link/RequestMessages.h"
-#include "link/ResponseCallbacks.h"
-#include "link/SysExCodes.h"
-#include "link/SysExMessageQueue.h"
-#include "link/UnitOperations.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/unit/UnitOperations.h"
 #include "banks/FavFile.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/SharedState.h"
@@ -17,7 +16,9 @@
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTransferProgress.h"
 #include "support/MessagePump.h"
+#include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
+#include "link/LinkWiring.h"
 #include "platform/CdcPortSource.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "sim/PtyInstrumentPort.h"
@@ -85,8 +86,9 @@ protected:
         if (midiUnit != nullptr)
             midiUnit->setReceiver (nullptr);
 
-        setLinkHooks ({});
-        g_midiDevice = nullptr;
+        if (proc != nullptr)
+            proc->removeListener (&panes);
+        wiring = nullptr;
         link = nullptr;
         proc = nullptr;
         midiUnit = nullptr;
@@ -94,7 +96,6 @@ protected:
         queue = nullptr;
         setCdcPortSource (nullptr);
         setStatusTextSink (nullptr);
-        setBackupArchiveWriter ({});
         g_connectedDeviceType = -1;
         g_isMordaLine = false;
     }
@@ -114,17 +115,10 @@ protected:
             statusTexts.add (text);
         });
 
-        setBackupArchiveWriter ([] (UnitBackupImage& i) { return writeBackupArchive (i, i.filePath); });
         queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), realTimers);
         proc = std::make_unique<MsgProc> (*queue, &progress, realTimers);
-        MsgProc::setInstance (proc.get());
-        proc->setInstrumentBankApplier (&applier);
-        proc->hooks.broadcastBankList = [this] (int, const juce::StringArray& names) { bankNames = names; };
-
-        LinkHooks linkHooks;
-        linkHooks.progressWindow = [this] { return &progress; };
-        setLinkHooks (linkHooks);
-        proc->installLinkHooks();
+        panes.onBankList = [this] (int, const juce::StringArray& names) { bankNames = names; };
+        proc->addListener (&panes);
 
         MidiDeviceBase::Options options;
         options.queue = queue.get();
@@ -153,7 +147,7 @@ protected:
         }
 
         link = std::make_unique<MidiDeviceBase> (options);
-        g_midiDevice = link.get();
+        wiring = wireLink ({ proc.get(), link.get(), nullptr, &applier });
         link->setTransport (setup.overPty ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
     }
 
@@ -268,6 +262,8 @@ protected:
 
     FakeTransferProgress progress;
     RecordingBankApplier applier;
+    FakeDispatcherListener panes;
+    std::unique_ptr<LinkWiring> wiring;
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
     std::shared_ptr<FakeCdcPortSource> cdcPorts = std::make_shared<FakeCdcPortSource>();
 

@@ -1,7 +1,7 @@
 #include "InProcessInstrumentLink.h"
 
-#include "link/SysExFrame.h"
-#include "link/SysExMessageQueue.h"
+#include "link/protocol/SysExFrame.h"
+#include "link/dispatch/SysExMessageQueue.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SimulatedInstrument.h"
-#include "link/ReceiveSilence.h"
-#include "link/SysExTransport.h"
+#include "link/transport/ReceiveSilence.h"
+#include "link/transport/SysExTransport.h"
 
 #include <condition_variable>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SimulatedInstrument.h"
-#include "link/ReceiveSilence.h"
+#include "link/transport/ReceiveSilence.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,13 +1,11 @@
-#include "link/DeviceDetection.h"
-#include "link/DispatcherHooks.h"
-#include "link/LinkHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MidiDeviceDialog.h"
-#include "link/MsgProc.h"
-#include "link/SysExMessageQueue.h"
-#include "link/TarqaBank.h"
-#include "link/UnitBankApplier.h"
-#include "link/UnitOperations.h"
+#include "link/transport/DeviceDetection.h"
+#include "link/LinkWiring.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/windows/MidiDeviceDialog.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/unit/TarqaBank.h"
+#include "link/unit/UnitOperations.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "fakes/FakeMidiBackend.h"
@@ -143,16 +141,6 @@ class DialogOverLink : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MsgProc::setInstance (&proc);
-        proc.setInstrumentBankApplier (&UnitBankApplier::getInstance());
-        proc.hooks = DispatcherHooks::linkDefaults();
-        installDeviceScanHooks (proc.hooks);
-
-        LinkHooks hooks;
-        hooks.clearRequests = [this] { proc.clearRequests(); };
-        hooks.requestHardwareVersion = [] { requestHardwareVersion(); };
-        hooks.progressWindow = [this] { return &progress; };
-        setLinkHooks (hooks);
         setStatusTextSink ([this] (const juce::String& text) { statusTexts.add (text); });
 
         midi->setInputs ({ "Through", "TARQATRONE" });
@@ -169,17 +157,15 @@ protected:
         options.midi = midi;
         options.queue = &queue;
         link = std::make_unique<MidiDeviceBase> (options);
-        g_midiDevice = link.get();
+        wiring = wireLink ({ &proc, link.get() });
     }
 
     void TearDown() override
     {
         unit.setReceiver (nullptr);
-        g_midiDevice = nullptr;
+        wiring = nullptr;
         link = nullptr;
-        setLinkHooks ({});
         setStatusTextSink (nullptr);
-        MsgProc::setInstance (nullptr);
         g_connectedDeviceType = -1;
     }
 
@@ -201,6 +187,7 @@ protected:
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
     InProcessInstrumentLink unit { 2 };
     std::unique_ptr<MidiDeviceBase> link;
+    std::unique_ptr<LinkWiring> wiring;
     juce::StringArray statusTexts;
 };
 }
@@ -239,7 +226,7 @@ TEST_F (DialogOverLink, ConnectsToTheChosenPairWhileTheLinkKeepsWorking)
         return true;
     });
 
-    link->showDeviceDialog();
+    MidiDeviceDialog::chooseFor (*link);
     EXPECT_FALSE (script.timedOut) << "the link's timers stopped under the dialog";
     EXPECT_EQ (bank->getPatchName (5), "B-5");
 
@@ -258,7 +245,7 @@ TEST_F (DialogOverLink, ConnectsToTheChosenPairWhileTheLinkKeepsWorking)
         return true;
     });
     statusTexts.clear();
-    link->showDeviceDialog();
+    MidiDeviceDialog::chooseFor (*link);
     EXPECT_EQ (statusTexts, juce::StringArray ("MIDI device input/output connection error."));
     EXPECT_FALSE (link->isOpen());
     EXPECT_EQ (g_connectedDeviceType, -1);

@@ -1,5 +1,5 @@
 #include "banks/SharedState.h"
-#include "link/ProgressDialog.h"
+#include "link/windows/ProgressDialog.h"
 #include "support/Artefacts.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,315 @@
+#include "link/unit/MultiTarqaBank.h"
+
+#include "link/protocol/SysExCodes.h"
+#include "link/unit/UnitBankRegistry.h"
+#include "link/protocol/UnitNameFields.h"
+#include "link/unit/UnitOperations.h"
+#include "banks/ConstantTables.h"
+#include "banks/PatchFields.h"
+#include "banks/SharedState.h"
+#include "banks/SlotMoves.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+bool isSlot (int slot) noexcept
+{
+    return slot >= 0 && slot < SlotSize::slotsPerBank;
+}
+
+std::vector<int> slotsOf (const juce::SparseSet<int>& selection)
+{
+    std::vector<int> slots;
+    for (int i = 0; i < selection.size(); ++i)
+        slots.push_back (selection[i]);
+    return slots;
+}
+
+template <typename Entry>
+uint8_t* fieldBytes (Entry& entry, int which)
+{
+    switch (which)
+    {
+        case 1:  return entry.upper;
+        case 2:  return entry.lower;
+        default: return entry.record;
+    }
+}
+}
+
+MultiTarqaBank::MultiTarqaBank()
+{
+    UnitBankRegistry::add (this);
+}
+
+MultiTarqaBank::~MultiTarqaBank()
+{
+    UnitBankRegistry::remove (this);
+}
+
+BankInfo MultiTarqaBank::getBankInfo() const
+{
+    return { BankInfo::unitMulti, bankNumber, {} };
+}
+
+int MultiTarqaBank::setPatchName (int slot, juce::String name)
+{
+    if (! isSlot (slot))
+        return -1;
+
+    unitRenameMultiPatch (bankNumber, slot, std::move (name), this);
+    return 0;
+}
+
+juce::String MultiTarqaBank::getPatchName (int slot)
+{
+    return isSlot (slot) ? readName (slot, Field::multi, g_isMordaLine) : juce::String();
+}
+
+juce::String MultiTarqaBank::getPartName (int slot, bool lower)
+{
+    return isSlot (slot) ? readName (slot, lower ? Field::lower : Field::upper, g_isMordaLine) : juce::String();
+}
+
+std::string MultiTarqaBank::getPatchCategory (int slot)
+{
+    if (! isSlot (slot))
+        return {};
+
+    if (g_isMordaLine)
+        return UnitNameFields::read (mordaEntries[slot].record, UnitNameFields::mordaCategory()).toStdString();
+
+    const auto index = (int) tarqaEntries[slot].record[PatchFields::tarqaMultiCategory];
+    return juce::isPositiveAndBelow (index, g_tarqaMultiCategories.size()) ? g_tarqaMultiCategories[index].toStdString()
+                                                                            : std::string();
+}
+
+uint16_t MultiTarqaBank::getPatchColour (int slot)
+{
+    if (! isSlot (slot))
+        return 1;
+
+    return g_isMordaLine ? mordaEntries[slot].record[PatchFields::mordaColour]
+                         : tarqaEntries[slot].record[PatchFields::tarqaMultiColour];
+}
+
+void MultiTarqaBank::insertPatches (int target, juce::SparseSet<int> selection)
+{
+    unitInsertMultiPatches (bankNumber, target, selection, this);
+}
+
+void MultiTarqaBank::swapPatches (int target, juce::SparseSet<int> selection)
+{
+    unitSwapMultiPatches (bankNumber, target, selection, this);
+    unitRequestMultiPatchLists (bankNumber, this);
+}
+
+int MultiTarqaBank::setTarqaMultiData (int slot, const void* data, int length)
+{
+    if (! isSlot (slot) || data == nullptr || length <= 0)
+        return 0;
+
+    auto& entry = tarqaEntries[slot];
+    std::memmove (entry.record, data, (size_t) std::min (length, SlotSize::tarqaMulti));
+    entry.used = 1;
+    notifyListeners();
+    return 0;
+}
+
+int MultiTarqaBank::setMordaMultiData (int slot, const void* data, int length)
+{
+    if (! isSlot (slot) || data == nullptr || length <= 0)
+        return 0;
+
+    auto& entry = mordaEntries[slot];
+    std::memmove (entry.record, data, (size_t) std::min (length, SlotSize::mordaMulti));
+    entry.record[PatchFields::mordaCategory + PatchFields::mordaTextBytes] = 0;
+    entry.used = 1;
+    notifyListeners();
+    return 0;
+}
+
+void MultiTarqaBank::requestFromUnit (int multiIndex)
+{
+    for (auto& entry : tarqaEntries)
+        entry = {};
+
+    for (auto& entry : mordaEntries)
+        entry = {};
+
+    bankNumber = multiIndex;
+    unitRequestMultiPatchLists (multiIndex, this);
+}
+
+//==============================================================================
+bool MultiTarqaBank::fieldOf (int bank, Field& field) const noexcept
+{
+    if (bank == bankNumber)
+        field = Field::multi;
+    else if (bank == SysExBank::upperPartBank (bankNumber))
+        field = Field::upper;
+    else if (bank == SysExBank::lowerPartBank (bankNumber))
+        field = Field::lower;
+    else
+        return false;
+
+    return true;
+}
+
+void MultiTarqaBank::setPatchNames (int bank, const juce::StringArray& names)
+{
+    Field field;
+    if (! fieldOf (bank, field))
+        return;
+
+    const bool morda = g_isMordaLine;
+    const auto count = std::min (names.size(), SlotSize::slotsPerBank);
+
+    for (int slot = 0; slot < count; ++slot)
+        writeName (slot, field, names[slot], morda);
+
+    // The part lists come with the multi list of the same request sequence; one notice is enough.
+    if (field == Field::multi)
+        notifyListeners();
+}
+
+void MultiTarqaBank::updatePatchName (int bank, int slot, const juce::String& name)
+{
+    Field field;
+    if (! fieldOf (bank, field) || ! isSlot (slot))
+        return;
+
+    writeName (slot, field, name, g_isMordaLine);
+    notifyListeners();
+}
+
+void MultiTarqaBank::storeMordaPatchData (int bank, int, const void*, int)
+{
+    if (bank == bankNumber)
+        notifyListeners();
+}
+
+void MultiTarqaBank::storeTarqaPatchData (int bank, int, const void*, int)
+{
+    if (bank == bankNumber)
+        notifyListeners();
+}
+
+void MultiTarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target, int, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    const bool morda = g_isMordaLine;
+    auto* multiSource = dynamic_cast<MultiTarqaBank*> (source);
+
+    // Read before written: the unit copies from the multis as they were.
+    struct Names { juce::String multi, upper, lower; };
+    std::vector<Names> copied;
+
+    for (auto slot : slotsOf (selection))
+    {
+        Names names;
+        if (source != nullptr)
+            names.multi = source->getPatchName (slot);
+        if (multiSource != nullptr)
+        {
+            names.upper = multiSource->getPartName (slot, false);
+            names.lower = multiSource->getPartName (slot, true);
+        }
+        copied.push_back (names);
+    }
+
+    for (size_t i = 0; i < copied.size(); ++i)
+    {
+        const auto to = target + (int) i;
+        if (! isSlot (to) || copied[i].multi.isEmpty())
+            continue;
+
+        writeName (to, Field::multi, copied[i].multi, morda);
+
+        // The unit copies the part patches along with the record.
+        if (multiSource != nullptr)
+        {
+            writeName (to, Field::upper, copied[i].upper, morda);
+            writeName (to, Field::lower, copied[i].lower, morda);
+        }
+    }
+
+    notifyListeners();
+}
+
+void MultiTarqaBank::applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    const bool morda = g_isMordaLine;
+
+    SlotMoves::InsertPlan plan;
+    if (SlotMoves::planInsert (target, selection, plan) == SlotMoves::InsertCheck::move)
+    {
+        for (auto field : { Field::multi, Field::upper, Field::lower })
+        {
+            juce::StringArray before;
+            for (auto from : plan.sources)
+                before.add (readName (from, field, morda));
+
+            for (int k = 0; k < before.size(); ++k)
+                writeName (plan.spanStart + k, field, before[k], morda);
+        }
+    }
+
+    notifyListeners();
+}
+
+void MultiTarqaBank::applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    const bool morda = g_isMordaLine;
+    const auto slots = slotsOf (selection);
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto a = slots[i];
+        const auto b = target + (int) i;
+
+        if (! isSlot (a) || ! isSlot (b))
+            continue;
+
+        for (auto field : { Field::multi, Field::upper, Field::lower })
+        {
+            const auto nameA = readName (a, field, morda);
+            writeName (a, field, readName (b, field, morda), morda);
+            writeName (b, field, nameA, morda);
+        }
+    }
+
+    notifyListeners();
+}
+
+//==============================================================================
+juce::String MultiTarqaBank::readName (int slot, Field field, bool morda)
+{
+    const auto which = (int) field;
+    const auto position = field == Field::multi ? UnitNameFields::multiName (morda) : UnitNameFields::singleName (morda);
+
+    return morda ? UnitNameFields::read (fieldBytes (mordaEntries[slot], which), position)
+                 : UnitNameFields::read (fieldBytes (tarqaEntries[slot], which), position);
+}
+
+void MultiTarqaBank::writeName (int slot, Field field, const juce::String& name, bool morda)
+{
+    const auto which = (int) field;
+    const auto position = field == Field::multi ? UnitNameFields::multiName (morda) : UnitNameFields::singleName (morda);
+
+    if (morda)
+        UnitNameFields::write (fieldBytes (mordaEntries[slot], which), position, name);
+    else
+        UnitNameFields::write (fieldBytes (tarqaEntries[slot], which), position, name);
+}

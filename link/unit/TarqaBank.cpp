@@ -1,0 +1,283 @@
+#include "link/unit/TarqaBank.h"
+
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/unit/UnitBankRegistry.h"
+#include "link/protocol/UnitNameFields.h"
+#include "link/unit/UnitOperations.h"
+#include "banks/ConstantTables.h"
+#include "banks/PatchFields.h"
+#include "banks/SharedState.h"
+#include "banks/SlotMoves.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::vector<int> slotsOf (const juce::SparseSet<int>& selection)
+{
+    std::vector<int> slots;
+    for (int i = 0; i < selection.size(); ++i)
+        slots.push_back (selection[i]);
+    return slots;
+}
+
+bool isSlot (int slot) noexcept
+{
+    return slot >= 0 && slot < SlotSize::slotsPerBank;
+}
+
+template <int capacity>
+int storeCapped (PatchSlot<capacity>& slot, const void* data, int length)
+{
+    if (data == nullptr || length <= 0)
+    {
+        slot.used = 0;
+        return 0;
+    }
+
+    length = std::min (length, capacity);
+    std::memmove (slot.data, data, (size_t) length);
+    slot.length = length;
+    slot.used = 1;
+    return length;
+}
+}
+
+TarqaBank::TarqaBank()
+{
+    UnitBankRegistry::add (this);
+}
+
+TarqaBank::~TarqaBank()
+{
+    UnitBankRegistry::remove (this);
+}
+
+BankInfo TarqaBank::getBankInfo() const
+{
+    return { BankInfo::unitSingle, bankNumber, {} };
+}
+
+int TarqaBank::setPatchName (int slot, juce::String name)
+{
+    if (! isSlot (slot))
+        return -1;
+
+    unitRenamePatch (bankNumber, slot, std::move (name), this);
+    return 0;
+}
+
+juce::String TarqaBank::getPatchName (int slot)
+{
+    if (! isSlot (slot))
+        return {};
+
+    const bool morda = g_isMordaLine;
+    return UnitNameFields::read (nameRecord (slot, morda), UnitNameFields::singleName (morda));
+}
+
+std::string TarqaBank::getPatchCategory (int slot)
+{
+    if (! isSlot (slot))
+        return {};
+
+    // The unit's own text, as it is: no list spelling is imposed here.
+    if (g_isMordaLine)
+        return UnitNameFields::read (mordaSlots[slot].data, UnitNameFields::mordaCategory()).toStdString();
+
+    const auto index = (int) tarqaSlots[slot].data[PatchFields::tarqaCategory];
+    return juce::isPositiveAndBelow (index, g_tarqaSingleCategories.size()) ? g_tarqaSingleCategories[index].toStdString()
+                                                                             : std::string();
+}
+
+uint16_t TarqaBank::getPatchColour (int slot)
+{
+    if (! isSlot (slot))
+        return 1;
+
+    if (g_isMordaLine)
+        return mordaSlots[slot].data[PatchFields::mordaColour];
+
+    const auto* bytes = tarqaSlots[slot].data + PatchFields::tarqaColour;
+    return (uint16_t) (bytes[0] | (bytes[1] << 8));
+}
+
+int TarqaBank::getMordaPatchData (int slot, void* out)
+{
+    return isSlot (slot) ? readFromSlot (mordaSlots[slot], out) : 0;
+}
+
+int TarqaBank::getTarqaPatchData (int slot, void* out)
+{
+    return isSlot (slot) ? readFromSlot (tarqaSlots[slot], out) : 0;
+}
+
+int TarqaBank::setMordaPatchData (int slot, const void* data, int length)
+{
+    if (! isSlot (slot))
+        return 0;
+
+    const auto stored = storeCapped (mordaSlots[slot], data, length);
+
+    if (stored > 0)
+        mordaSlots[slot].data[PatchFields::mordaCategory + PatchFields::mordaTextBytes] = 0;
+
+    return stored;
+}
+
+int TarqaBank::setTarqaPatchData (int slot, const void* data, int length)
+{
+    return isSlot (slot) ? storeCapped (tarqaSlots[slot], data, length) : 0;
+}
+
+void TarqaBank::insertPatches (int target, juce::SparseSet<int> selection)
+{
+    unitInsertPatches (bankNumber, target, selection, this);
+}
+
+void TarqaBank::swapPatches (int target, juce::SparseSet<int> selection)
+{
+    unitSwapPatches (bankNumber, target, selection, this);
+}
+
+int TarqaBank::requestFromUnit (int bank)
+{
+    for (auto& slot : tarqaSlots)
+        slot = {};
+
+    for (auto& slot : mordaSlots)
+        slot = {};
+
+    bankNumber = bank;
+
+    auto* dispatcher = MsgProc::getInstance();
+    dispatcher->postMessage (new ReqKeepSlienceMsg());
+    dispatcher->postMessage (new ReqGetPatchListMsg (bank, this, nullptr, 0, nullptr));
+    dispatcher->postMessage (new ReqLeaveSlienceMsg());
+    return 0;
+}
+
+//==============================================================================
+void TarqaBank::setPatchNames (int bank, const juce::StringArray& names)
+{
+    if (bank != bankNumber)
+        return;
+
+    const auto count = std::min (names.size(), SlotSize::slotsPerBank);
+
+    for (int slot = 0; slot < count; ++slot)
+        writeName (slot, names[slot]);
+
+    notifyListeners();
+}
+
+void TarqaBank::updatePatchName (int bank, int slot, const juce::String& name)
+{
+    if (bank != bankNumber || ! isSlot (slot))
+        return;
+
+    writeName (slot, name);
+    notifyListeners();
+}
+
+void TarqaBank::storeMordaPatchData (int bank, int slot, const void* data, int length)
+{
+    storeReceived (bank, slot, data, length, true);
+}
+
+void TarqaBank::storeTarqaPatchData (int bank, int slot, const void* data, int length)
+{
+    storeReceived (bank, slot, data, length, false);
+}
+
+void TarqaBank::storeReceived (int bank, int slot, const void* data, int length, bool morda)
+{
+    if (bank != bankNumber || ! isSlot (slot))
+        return;
+
+    if (data != nullptr && length > 0)
+    {
+        // The write area of a request is larger than a slot; only what fits is mirrored.
+        auto* target = morda ? mordaSlots[slot].data : tarqaSlots[slot].data;
+        const auto capacity = morda ? MordaPatchSlot::capacityBytes : TarqaPatchSlot::capacityBytes;
+        std::memmove (target, data, (size_t) std::min (length, capacity));
+    }
+
+    notifyListeners();
+}
+
+void TarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target, int, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    // All names are read first: a copy inside this bank may overlap itself, and
+    // the unit copies from the slots as they were.
+    juce::StringArray names;
+    for (auto slot : slotsOf (selection))
+        names.add (source != nullptr ? source->getPatchName (slot) : juce::String());
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].isNotEmpty() && isSlot (target + i))
+            writeName (target + i, names[i]);
+
+    notifyListeners();
+}
+
+void TarqaBank::applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    // The plan the unit follows: a target touching a single run moves nothing.
+    SlotMoves::InsertPlan plan;
+    if (SlotMoves::planInsert (target, selection, plan) == SlotMoves::InsertCheck::move)
+    {
+        juce::StringArray before;
+        for (auto from : plan.sources)
+            before.add (getPatchName (from));
+
+        for (int k = 0; k < before.size(); ++k)
+            writeName (plan.spanStart + k, before[k]);
+    }
+
+    notifyListeners();
+}
+
+void TarqaBank::applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection)
+{
+    if (bank != bankNumber)
+        return;
+
+    const auto slots = slotsOf (selection);
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto a = slots[i];
+        const auto b = target + (int) i;
+
+        if (! isSlot (a) || ! isSlot (b))
+            continue;
+
+        const auto nameA = getPatchName (a);
+        writeName (a, getPatchName (b));
+        writeName (b, nameA);
+    }
+
+    notifyListeners();
+}
+
+//==============================================================================
+uint8_t* TarqaBank::nameRecord (int slot, bool morda)
+{
+    return morda ? mordaSlots[slot].data : tarqaSlots[slot].data;
+}
+
+void TarqaBank::writeName (int slot, const juce::String& name)
+{
+    const bool morda = g_isMordaLine;
+    UnitNameFields::write (nameRecord (slot, morda), UnitNameFields::singleName (morda), name);
+}

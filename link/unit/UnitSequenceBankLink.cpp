@@ -1,0 +1,227 @@
+#include "link/unit/UnitSequenceBankLink.h"
+
+#include "link/dispatch/MsgProc.h"
+#include "link/unit/MultiTarqaBank.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/unit/TarqaBank.h"
+#include "link/dispatch/TransferProgressSink.h"
+#include "link/unit/UnitOperations.h"
+#include "banks/MultiTarqaDat.h"
+#include "banks/TarqaDat.h"
+
+#include <juce_events/juce_events.h>
+
+std::unique_ptr<BankDatBase> UnitSequenceBankLink::createUnitBank (bool multi, int bankNumber)
+{
+    if (multi)
+    {
+        auto bank = std::make_unique<MultiTarqaBank>();
+        bank->bankNumber = bankNumber;
+        return bank;
+    }
+
+    auto bank = std::make_unique<TarqaBank>();
+    bank->bankNumber = bankNumber;
+    return bank;
+}
+
+void UnitSequenceBankLink::requestUnitBank (BankDatBase& unitBank, bool multi, int bankNumber)
+{
+    if (multi)
+    {
+        if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitBank))
+            bank->requestFromUnit (bankNumber);
+    }
+    else if (auto* bank = dynamic_cast<TarqaBank*> (&unitBank))
+    {
+        bank->requestFromUnit (bankNumber);
+    }
+}
+
+void UnitSequenceBankLink::requestMultiPatchLists (int multiIndex, BankDatBase& unitMultiBank)
+{
+    if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitMultiBank))
+        unitRequestMultiPatchLists (multiIndex, bank);
+}
+
+void UnitSequenceBankLink::writePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
+                                         int start, bool burn, BankDatBase* unitBank)
+{
+    unitWritePatches (bankNumber, selection, &source, start, burn, dynamic_cast<TarqaBank*> (unitBank));
+}
+
+void UnitSequenceBankLink::pastePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
+                                         int start, int fillCount, bool burn, BankDatBase* unitBank)
+{
+    unitPastePatches (bankNumber, selection, &source, start, fillCount, burn, dynamic_cast<TarqaBank*> (unitBank));
+}
+
+// A read that saves its target afterwards is posted here rather than by the
+// sequence itself, so that its closing save can tell whether the bank still
+// exists: the manager deletes a released bank at once, while the read may go
+// on for seconds.
+void UnitSequenceBankLink::readPatches (int bankNumber, juce::SparseSet<int> selection, TarqaDat& target, int start, bool save)
+{
+    if (! save)
+    {
+        unitReadPatches (bankNumber, selection, &target, start, false);
+        return;
+    }
+
+    auto* dispatcher = MsgProc::getInstance();
+    dispatcher->postMessage (new ReqKeepSlienceMsg());
+
+    int k = 0;
+    for (int i = 0; i < selection.size(); ++i)
+        dispatcher->postMessage (new ReqUploadMsg (bankNumber, selection[i], start + k++, &target));
+
+    postSavingLeave (target);
+}
+
+void UnitSequenceBankLink::coverPatches (int targetBank, int targetStart, juce::SparseSet<int> selection, int sourceBank,
+                                         BankDatBase& unitTarget, BankDatBase& unitSource)
+{
+    if (auto* target = dynamic_cast<TarqaBank*> (&unitTarget))
+        unitCoverPatches (targetBank, targetStart, selection, sourceBank, target, &unitSource);
+}
+
+void UnitSequenceBankLink::writeMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
+                                              int start, bool burn, BankDatBase* unitMultiBank)
+{
+    unitWriteMultiPatches (multiIndex, selection, &source, start, burn, dynamic_cast<MultiTarqaBank*> (unitMultiBank));
+}
+
+void UnitSequenceBankLink::pasteMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
+                                              int start, int fillCount, bool burn, BankDatBase* unitMultiBank)
+{
+    unitPasteMultiPatches (multiIndex, selection, &source, start, fillCount, burn, dynamic_cast<MultiTarqaBank*> (unitMultiBank));
+}
+
+void UnitSequenceBankLink::readMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& target, int start, bool save)
+{
+    if (! save || ! juce::isPositiveAndBelow (multiIndex, SysExBank::multiBankCount))
+    {
+        unitReadMultiPatches (multiIndex, selection, &target, start, false);
+        return;
+    }
+
+    auto* dispatcher = MsgProc::getInstance();
+
+    // Known before the first request can reach the progress window.
+    if (auto* progress = dispatcher->getProgressSink())
+        progress->addMultis (selection.size());
+
+    dispatcher->postMessage (new ReqKeepSlienceMsg());
+
+    for (int k = 0; k < selection.size(); ++k)
+    {
+        const auto slot = selection[k];
+        dispatcher->postMessage (new ReqUploadMsg (SysExBank::upperPartBank (multiIndex), slot, start + k, target.getPart (false)));
+        dispatcher->postMessage (new ReqUploadMsg (SysExBank::lowerPartBank (multiIndex), slot, start + k, target.getPart (true)));
+        dispatcher->postMessage (new ReqGetMultiPatchMsg (multiIndex, slot, start + k, &target));
+    }
+
+    postSavingLeave (target);
+}
+
+UnitSequenceBankLink::Alive UnitSequenceBankLink::aliveFlagOf (const BankDatBase& bank)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& alive = saveTargets[&bank];
+
+    if (alive == nullptr)
+        alive = std::make_shared<std::atomic<bool>> (true);
+
+    return alive;
+}
+
+void UnitSequenceBankLink::postSavingLeave (BankDatBase& bank)
+{
+    auto* leave = new ReqLeaveSlienceMsg (nullptr);
+    leave->responseCallback = [alive = aliveFlagOf (bank), target = &bank] (CommRespMessage* response)
+    {
+        return saveAfterLeave (alive->load() ? target : nullptr) (response);
+    };
+    MsgProc::getInstance()->postMessage (leave);
+}
+
+void UnitSequenceBankLink::coverMultiPatches (int targetIndex, int targetStart, juce::SparseSet<int> selection, int sourceIndex,
+                                              BankDatBase& unitTarget, BankDatBase& unitSource)
+{
+    if (auto* target = dynamic_cast<MultiTarqaBank*> (&unitTarget))
+        unitCoverMultiPatches (targetIndex, targetStart, selection, sourceIndex, target, &unitSource);
+}
+
+void UnitSequenceBankLink::renameMultiPatchParts (int multiIndex, int slot, std::vector<juce::String> names, BankDatBase& unitMultiBank)
+{
+    juce::StringArray texts;
+    for (auto& name : names)
+        texts.add (name);
+
+    if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitMultiBank))
+        unitRenameMultiPatchParts (multiIndex, slot, texts, bank);
+}
+
+void UnitSequenceBankLink::bankReleased (BankDatBase& bank)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = saveTargets.find (&bank);
+        if (found != saveTargets.end())
+        {
+            found->second->store (false);
+            saveTargets.erase (found);
+        }
+    }
+
+    // The dispatcher's requests belong to the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        forgetBank (*MsgProc::getInstance(), bank);
+        return;
+    }
+
+    const juce::MessageManagerLock messageThread;
+    forgetBank (*MsgProc::getInstance(), bank);
+}
+
+void UnitSequenceBankLink::forgetBank (MsgProc& dispatcher, const BankDatBase& bank)
+{
+    const BankDatBase* gone[3] = { &bank, nullptr, nullptr };
+
+    if (auto* multi = dynamic_cast<const MultiTarqaDat*> (&bank))
+    {
+        gone[1] = &multi->upperPart;
+        gone[2] = &multi->lowerPart;
+    }
+
+    const auto forget = [&gone] (auto*& pointer)
+    {
+        for (auto* bankGone : gone)
+            if (pointer != nullptr && bankGone != nullptr && static_cast<const BankDatBase*> (pointer) == bankGone)
+                pointer = nullptr;
+    };
+
+    for (const auto& request : dispatcher.getRequests())
+    {
+        auto* r = request.get();
+
+        if (auto* q = dynamic_cast<ReqGetPatchListMsg*> (r))        { forget (q->singleTarget); forget (q->multiTarget); }
+        else if (auto* q = dynamic_cast<ReqUploadMsg*> (r))         { forget (q->target); }
+        else if (auto* q = dynamic_cast<ReqDownloadMsg*> (r))       { forget (q->instrumentBank); }
+        else if (auto* q = dynamic_cast<ReqRenameMsg*> (r))         { forget (q->singleBank); forget (q->multiBank); }
+        else if (auto* q = dynamic_cast<ReqCoverPatchMsg*> (r))
+        {
+            forget (q->singleTarget);
+            forget (q->singleSource);
+            forget (q->multiTarget);
+            forget (q->multiSource);
+        }
+        else if (auto* q = dynamic_cast<ReqInsertPatchMsg*> (r))    { forget (q->singleBank); forget (q->multiBank); }
+        else if (auto* q = dynamic_cast<ReqSwapPatchMsg*> (r))      { forget (q->singleBank); forget (q->multiBank); }
+        else if (auto* q = dynamic_cast<ReqGetMultiPatchMsg*> (r))  { forget (q->target); }
+        else if (auto* q = dynamic_cast<ReqSetMultiPatchMsg*> (r))  { forget (q->instrumentBank); }
+    }
+}
