@@ -7,7 +7,7 @@
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewBox.h"
 #include "browser/RenameWindowRunners.h"
-#include "link/MultiTarqaBank.h"
+#include "link/unit/MultiTarqaBank.h"
 
 #include <algorithm>
 
