@@ -6,7 +6,7 @@
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
-#include "link/UnitOperations.h"
+#include "link/unit/UnitOperations.h"
 #include "resources/Embedded.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "MyTableviewBox.h"
 #include "PatchBrowser_callback.h"
 #include "app/widgets/CommonWaitWindow.h"
-#include "link/TarqaInfoWrapper.h"
+#include "link/unit/TarqaInfoWrapper.h"
 
 #include <array>
 #include <functional>

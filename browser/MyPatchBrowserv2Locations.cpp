@@ -9,10 +9,10 @@
 #include "banks/SettingsStore.h"
 #include "banks/SharedState.h"
 #include "banks/UserFolders.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MsgProc.h"
-#include "link/RequestMessages.h"
-#include "link/UnitOperations.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/unit/UnitOperations.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "banks/SettingsStore.h"
 #include "banks/SharedState.h"
 #include "banks/UserFolders.h"
-#include "link/TarqaInfo.h"
+#include "link/unit/TarqaInfo.h"
 #include "support/Artefacts.h"
 
 #include <gtest/gtest.h>
