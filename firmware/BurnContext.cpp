@@ -1,0 +1,7 @@
+#include "BurnContext.h"
+
+BurnContext& burnContext()
+{
+    static BurnContext context;
+    return context;
+}
