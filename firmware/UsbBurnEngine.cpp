@@ -1,6 +1,8 @@
 #include "UsbBurnEngine.h"
 
 #include "firmware/BurnContext.h"
+#include "firmware/DatFileTarqa.h"
+#include "firmware/FirmwarePartTable.h"
 #include "firmware/PacketChecksum.h"
 
 #include <algorithm>
@@ -497,4 +499,17 @@ int UsbBurnEngine::burnParts (const std::vector<PartToBurn>& parts, int model, c
     sendEnd();
     sendBye (lastGroup);
     return result;
+}
+
+int UsbBurnEngine::burnPackage (const DatFileTarqa& package, const BurnProgressSink& sink)
+{
+    std::vector<PartToBurn> parts;
+
+    for (const auto& part : package.parts)
+    {
+        const auto target = flashTargetFor (part->nameText());
+        parts.push_back ({ part->tagText(), target.flashAddress, target.chipGroup, part->bytes(), part->data.getSize() });
+    }
+
+    return burnParts (parts, package.model, sink);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class DatFileTarqa;
+
 /** Progress and diagnostics of a burn. Level 1 carries the percentage of the
     current part ("%.0f"); levels 2 to 6 carry diagnostic texts, which no user
     sees. Called on the thread that runs the burn. */
@@ -63,6 +65,10 @@ public:
         6 select the second line's group bits and block sizes). The result is
         that of the last part burned, 0 for no parts. */
     int burnParts (const std::vector<PartToBurn>& parts, int model, const BurnProgressSink& sink);
+
+    /** Burns a loaded package: each part at the flash address and chip group
+        its name selects. */
+    int burnPackage (const DatFileTarqa& package, const BurnProgressSink& sink);
 
     bool probeBoards (int chipGroup);
     bool sendHello (int chipGroup, int* model);

@@ -1,4 +1,7 @@
+#include "FirmwareFileBuilder.h"
+
 #include "firmware/BurnContext.h"
+#include "firmware/DatFileMorda.h"
 #include "firmware/SerialBurnProtocol.h"
 #include "sim/PtySerialUpdateUnit.h"
 
@@ -265,4 +268,38 @@ TEST_F (SerialBurnProtocolTest, PollingEndsWhenTheUnitStopsMoving)
     EXPECT_FALSE (transfer (containerBytes (1000, 7)));
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
     EXPECT_FALSE (systemMismatch);
+}
+
+TEST_F (SerialBurnProtocolTest, StreamsALoadedContainerFile)
+{
+    firmwarefiles::ContainerBuilder builder;
+    builder.addEntry ("MRD27", 2).addEntry ("MRDB4", 3);
+    for (int i = 0; i < 6; ++i)
+        builder.addItem (40000 + 1000 * (size_t) i);
+    const auto bytes = builder.build();
+
+    const auto file = juce::File::createTempFile (".firmware");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    DatFileMorda container;
+    ASSERT_EQ (container.loadFromFile (std::make_shared<juce::FileInputStream> (file)), 0);
+
+    for (const std::string unitName : { "MRDB4", "MordaTrone" })
+    {
+        PtySerialUpdateUnit unit (unitName);
+        connect (unit);
+        unit.setStatusScript ({ { 10, 1, 2 }, { 100, 1, 2 }, { 100, 2, 2 } });
+        unit.setItems ({ Bytes (700, 'a') });
+
+        juce::FileInputStream in (file);
+        items.reset();
+        ASSERT_TRUE (serialTransfer (in, container.unitNames, items, {}, nameMismatch, systemMismatch)) << unitName;
+        expectClean (unit);
+        EXPECT_EQ (unit.image(), bytes);
+        EXPECT_EQ (unit.announcedBlocks(), 1);
+        EXPECT_EQ (items.getDataSize(), 700u);
+        updaterSerialPort().close();
+    }
+
+    file.deleteFile();
 }

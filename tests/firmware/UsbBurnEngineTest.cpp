@@ -1,4 +1,8 @@
+#include "FirmwareFileBuilder.h"
+
 #include "firmware/BurnContext.h"
+#include "firmware/DatFileTarqa.h"
+#include "firmware/FirmwarePartTable.h"
 #include "firmware/UsbBurnEngine.h"
 #include "sim/SimulatedUsbUpdateUnit.h"
 #include "support/MessagePump.h"
@@ -396,5 +400,56 @@ TEST_F (UsbBurnEngineTest, InjectedFaultsEndTheRunWithinItsBound)
         // Whatever the unit holds, the run failed; the second part was never begun.
         EXPECT_EQ (unit->flash[0x40020000] == a, c.firstWhole) << c.name;
         EXPECT_EQ (unit->flash.count (0x47E00000) != 0 && unit->flash[0x47E00000] == b, false) << c.name;
+    }
+}
+
+TEST_F (UsbBurnEngineTest, BurnsLoadedPackagesOfEveryModel)
+{
+    struct Case { std::array<juce::uint8, 3> tail; int model; std::vector<std::string> names; bool gd32SubBoard; };
+    const std::vector<Case> cases {
+        { { 0, 'P', 'V' }, 1, { "K9 code", "stm32 code", "gd32 code", "stm32F030 code", "gd32F330 code", "K9 system" }, false },
+        { { 0, 'B', 'V' }, 2, { "K9 code", "K9 voice", "FPGA", "K9 patch" }, false },
+        { { 0, '2', 'C' }, 3, { "K9_2c patch", "K9_2c system", "K9_2c selfcheck" }, false },
+        { { 0, '5', 'Z' }, 4, { "Z-K9_s bootloader", "K9_s code", "K9_5z patch", "K9_5z upper patch" }, false },
+        { { 'D', '2', '7' }, 5, { "GD1 code", "GD2 spi flash wave", "GD2 spi flash boot", "K9_5z multi patch" }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        unit = std::make_unique<SimulatedUsbUpdateUnit>();
+        unit->secondLine = c.model >= 5;
+        unit->subBoardGD32 = c.gd32SubBoard;
+
+        firmwarefiles::PackageBuilder builder;
+        builder.tail = c.tail;
+        builder.seed = c.model;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            builder.addPart (c.names[i], 1500 + 700 * i, i == 1 ? "V1.5.6" : "");
+
+        const auto file = builder.build();
+        DatFileTarqa package;
+        ASSERT_EQ (package.load (std::make_shared<juce::MemoryInputStream> (file.data(), file.size(), true)), 0);
+        ASSERT_EQ (package.model, c.model);
+
+        UsbBurnEngine engine;
+        ASSERT_EQ (engine.burnPackage (package, recorder()), 0) << "model " << c.model;
+
+        for (const auto& part : builder.parts)
+        {
+            const auto target = flashTargetFor (part.name);
+            const bool wrongBuild = target.chipGroup == (c.gd32SubBoard ? 1 : 4) || target.chipGroup == 5;
+
+            if (wrongBuild)
+                EXPECT_EQ (unit->flash.count (target.flashAddress) != 0 && unit->flash[target.flashAddress] == part.data, false) << part.name;
+            else
+                EXPECT_EQ (unit->flash[target.flashAddress], part.data) << part.name;
+        }
+
+        const auto sent = unit->commands();
+        EXPECT_EQ (sent[0], 7);
+        EXPECT_EQ (sent[1], 9);
+        EXPECT_EQ (unit->log[1].payload, Bytes ({ 'V', '1', '.', '5', '.', '6' }));
+        EXPECT_EQ (sent[sent.size() - 2], 8);
+        EXPECT_EQ (unit->opens, unit->closes);
     }
 }
