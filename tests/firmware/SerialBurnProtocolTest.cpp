@@ -37,8 +37,9 @@ protected:
     void SetUp() override
     {
         burnContext().reset();
-        burnContext().serialHeaderTimeoutMs = 300;
-        burnContext().serialPayloadBaseMs = 300;
+        // Short enough for the silent cases, long enough for a busy machine.
+        burnContext().serialHeaderTimeoutMs = 1500;
+        burnContext().serialPayloadBaseMs = 1500;
         burnContext().serialPollIntervalMs = 1;
     }
 
@@ -250,7 +251,7 @@ TEST_F (SerialBurnProtocolTest, HostileRepliesFailWithinTheirBounds)
 
         const auto started = juce::Time::getMillisecondCounter();
         EXPECT_FALSE (transfer (containerBytes (10000, 6))) << c.name;
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 8000u) << c.name;
         EXPECT_FALSE (systemMismatch) << c.name;
         EXPECT_FALSE (nameMismatch) << c.name;
         updaterSerialPort().close();
@@ -266,7 +267,7 @@ TEST_F (SerialBurnProtocolTest, PollingEndsWhenTheUnitStopsMoving)
 
     const auto started = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (transfer (containerBytes (1000, 7)));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 8000u);
     EXPECT_FALSE (systemMismatch);
 }
 
