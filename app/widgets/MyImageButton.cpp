@@ -38,7 +38,8 @@ void MyImageButton::paint (juce::Graphics& g)
     if (caption.isEmpty())
         return;
 
-    g.setColour (captionColour);
+    // A disabled button's caption is dimmed, so REVEAL on an instrument bank reads as off.
+    g.setColour (isEnabled() ? captionColour : captionColour.withMultipliedAlpha (0.35f));
     const auto split = caption.indexOfChar (';');
     if (split >= 0)
     {
