@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banks/ManagerTestSupport.h"
+#include "banks/ConstantTables.h"
 #include "banks/MyTableviewBoxModel_Listener.h"
 #include "browser/RenameWindowRunners.h"
 
@@ -10,6 +11,40 @@
 namespace browsertest
 {
 using managertest::text;
+
+/** Gives the first count slots of a bank file readable names, designers,
+    categories and colours, so pictures look like a user's bank. */
+inline juce::File dressForPictures (const juce::File& file, managertest::Kind kind, int count)
+{
+    static const char* const names[] = { "Warm Pad", "Glass Bells", "Deep Bass", "Sync Lead", "Choir Air", "Pluck 80s" };
+    const bool multi = managertest::isMulti (kind);
+    const auto& categories = getCategoryList (multi, managertest::isMorda (kind));
+    std::unique_ptr<BankDatBase> bank;
+
+    if (multi)
+    {
+        auto loaded = std::make_unique<MultiTarqaDat>();
+        loaded->load (file.getFullPathName());
+        bank = std::move (loaded);
+    }
+    else
+    {
+        auto loaded = std::make_unique<TarqaDat>();
+        loaded->load (file.getFullPathName());
+        bank = std::move (loaded);
+    }
+
+    for (int slot = 0; slot < count; ++slot)
+    {
+        bank->setPatchName (slot, juce::String (names[slot % 6]) + " " + juce::String (slot / 6 + 1));
+        bank->setPatchDesigner (slot, slot % 3 == 0 ? "ORVEK" : "Studio B");
+        bank->setPatchCategory (slot, categories[slot % categories.size()].toStdString());
+        bank->setPatchColour ({ slot }, slot % 4 == 0 ? 0 : slot % 32 + 1);
+    }
+
+    EXPECT_EQ (bank->save(), 0);
+    return file;
+}
 
 /** Records every edit a model hands on, as one line of text each. */
 struct RecordingEdits : MyTableviewBoxModel_Listener

@@ -69,29 +69,7 @@ protected:
     /** A bank file with readable names, designers, categories and colours, for pictures. */
     juce::File makeShowcaseFile (int count)
     {
-        const auto file = makeFullBankFile (kind(), "showcase", count);
-        static const char* const names[] = { "Warm Pad", "Glass Bells", "Deep Bass", "Sync Lead", "Choir Air", "Pluck 80s" };
-        const auto& categories = getCategoryList (isMulti (kind()), isMorda (kind()));
-        std::unique_ptr<BankDatBase> bank;
-
-        if (isMulti (kind()))
-            bank = std::make_unique<MultiTarqaDat>();
-        else
-            bank = std::make_unique<TarqaDat>();
-
-        isMulti (kind()) ? (void) dynamic_cast<MultiTarqaDat&> (*bank).load (file.getFullPathName())
-                         : (void) dynamic_cast<TarqaDat&> (*bank).load (file.getFullPathName());
-
-        for (int slot = 0; slot < count; ++slot)
-        {
-            bank->setPatchName (slot, juce::String (names[slot % 6]) + " " + juce::String (slot / 6 + 1));
-            bank->setPatchDesigner (slot, slot % 3 == 0 ? "ORVEK" : "Studio B");
-            bank->setPatchCategory (slot, categories[slot % categories.size()].toStdString());
-            bank->setPatchColour ({ slot }, slot % 4 == 0 ? 0 : slot % 32 + 1);
-        }
-
-        EXPECT_EQ (bank->save(), 0);
-        return file;
+        return dressForPictures (makeFullBankFile (kind(), "showcase", count), kind(), count);
     }
 
     MyListItem& item (MyTableListComponent& list, int row)
@@ -419,6 +397,59 @@ TEST_P (ListViewTest, CategoryCellChangeReachesTheFile)
                      : (void) dynamic_cast<TarqaDat&> (*bank).load (file.getFullPathName());
     EXPECT_EQ (juce::String (bank->getPatchCategory (3)), categories[5]);
     EXPECT_EQ (list.rows[3].category, categories[5].toStdString());
+}
+
+TEST_P (ListViewTest, ColourCellOpensTheChooserAndItsColourReachesTheFile)
+{
+    const LineScope line (isMorda (kind()));
+    const auto file = makeFullBankFile (kind(), "bank", 10);
+    auto& list = makeList (open (kind(), file));
+    juce::Component window;   // the chooser points at the list on screen
+    window.setBounds (100, 100, 672, 597);
+    window.addAndMakeVisible (list);
+    window.addToDesktop (0);
+
+    list.selectRow (1, {}, false);
+    list.selectRow (3, shift, false);
+    const auto click = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, juce::Time::getCurrentTime(), {},
+                                         juce::Time::getCurrentTime(), 1, false);
+    list.cellClicked (2, 5, click);                           // inside the selection: kept
+    ASSERT_NE (list.colourCallOut.getComponent(), nullptr);
+    EXPECT_EQ (text (list.getSelectedSlots()), "[1-3]");
+
+    MyColourSelected* chooser = nullptr;
+
+    for (auto* child : list.colourCallOut->getChildren())
+        if (auto* c = dynamic_cast<MyColourSelected*> (child))
+            chooser = c;
+
+    ASSERT_NE (chooser, nullptr);
+    chooser->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 130.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, chooser, chooser, juce::Time::getCurrentTime(), { 130.0f, 10.0f },
+                                        juce::Time::getCurrentTime(), 1, false));   // colour 5
+    pumpUntil ([&] { return list.colourCallOut.getComponent() == nullptr; });
+    flushMessages();
+
+    std::unique_ptr<BankDatBase> bank;
+
+    if (isMulti (kind()))
+    {
+        auto loaded = std::make_unique<MultiTarqaDat>();
+        loaded->load (file.getFullPathName());
+        bank = std::move (loaded);
+    }
+    else
+    {
+        auto loaded = std::make_unique<TarqaDat>();
+        loaded->load (file.getFullPathName());
+        bank = std::move (loaded);
+    }
+
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_EQ (bank->getPatchColour (slot) == 5, slot >= 1 && slot <= 3) << "slot " << slot;
+
+    window.removeChildComponent (&list);
 }
 
 INSTANTIATE_TEST_SUITE_P (Banks, ListViewTest, ::testing::ValuesIn (allKinds),
