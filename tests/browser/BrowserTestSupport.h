@@ -104,7 +104,7 @@ struct RecordingEdits : MyTableviewBoxModel_Listener
 /** Scripted answers of the rename windows; counts how often one opened. */
 struct ScriptedRenames
 {
-    ScriptedRenames()
+    ScriptedRenames() : previous (renameWindowRunners())
     {
         renameWindowRunners().patch = [this] (const juce::String& title, const std::vector<juce::String>& names, int maxLength, bool multi)
         {
@@ -126,8 +126,9 @@ struct ScriptedRenames
         };
     }
 
-    ~ScriptedRenames() { renameWindowRunners() = {}; }
+    ~ScriptedRenames() { renameWindowRunners() = previous; }
 
+    const RenameWindowRunners previous;   // the program's rename windows
     std::vector<juce::String> answer;
     int opened = 0;
     juce::String lastTitle;
