@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationDelegate.h"
+#include "app/widgets/ApplicationDelegate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

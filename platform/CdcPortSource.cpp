@@ -19,8 +19,8 @@ std::shared_ptr<const CdcPortSource> currentSource()
     if (replacedSource != nullptr)
         return replacedSource;
 
-    static const auto systemSource = std::make_shared<SysfsCdcPortSource>();
-    return systemSource;
+    // Made at every call: the environment may have moved the roots since.
+    return std::make_shared<SysfsCdcPortSource>();
 }
 }
 

@@ -1,11 +1,13 @@
 #include "DeviceWatcher.h"
 
 #include "platform/SysfsPollingDeviceWatcher.h"
+#include "platform/SystemRoots.h"
 #include "platform/UdevDeviceWatcher.h"
 
 std::unique_ptr<DeviceWatcher> createDeviceWatcher()
 {
-    if (UdevDeviceWatcher::isUdevRunning())
+    // udev speaks of the real devices only; a moved sysfs root is looked at instead.
+    if (! SystemRoots::isSysfsRootMoved() && UdevDeviceWatcher::isUdevRunning())
     {
         auto watcher = std::make_unique<UdevDeviceWatcher>();
 

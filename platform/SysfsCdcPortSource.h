@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CdcPortSource.h"
+#include "platform/SystemRoots.h"
 
 #include <string>
 
@@ -12,7 +13,9 @@
 class SysfsCdcPortSource final : public CdcPortSource
 {
 public:
-    explicit SysfsCdcPortSource (std::string sysfsRoot = "/sys", std::string deviceRoot = "/dev");
+    /** By default the roots of SystemRoots (/sys and /dev unless the environment moves them). */
+    explicit SysfsCdcPortSource (std::string sysfsRoot = SystemRoots::sysfsRoot(),
+                                 std::string deviceRoot = SystemRoots::deviceRoot());
 
     std::vector<CdcPortInfo> listUsbSerialPorts() const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DeviceWatcher.h"
+#include "platform/SystemRoots.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,7 +14,7 @@ class SysfsPollingDeviceWatcher final : public DeviceWatcher,
 {
 public:
     /** Called on the message thread. */
-    explicit SysfsPollingDeviceWatcher (std::string sysfsRoot = "/sys", int intervalMs = 500);
+    explicit SysfsPollingDeviceWatcher (std::string sysfsRoot = SystemRoots::sysfsRoot(), int intervalMs = 500);
     ~SysfsPollingDeviceWatcher() override;
 
 private:
