@@ -1,29 +1,459 @@
 #include "TarqatroneManagerGui.h"
 
+#include "app/WindowScale.h"
+#include "app/ExportBanksToExcel.h"
+#include "app/widgets/CustomDialogComponent.h"
+#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "app/widgets/SharedLookAndFeels.h"
+#include "app/widgets/WaitWindowJobRunner.h"
+#include "banks/BankDatManager.h"
 #include "banks/ConstantTables.h"
 #include "banks/FactoryFiles.h"
+#include "banks/FavFile.h"
 #include "banks/SettingsStore.h"
 #include "banks/SharedState.h"
+#include "link/DeviceChangeHandler.h"
+#include "link/DeviceDetection.h"
+#include "link/LinkHooks.h"
+#include "link/MidiDeviceBase.h"
+#include "link/MsgProc.h"
+#include "link/ProgressDialog.h"
+#include "link/SysExMessageQueue.h"
+#include "link/TarqaInfo.h"
+#include "link/UnitSequenceBankLink.h"
+#include "resources/Embedded.h"
+
+TarqatroneManagerGui* theManagerGui = nullptr;
+
+const juce::Rectangle<int> TarqatroneManagerGui::logoArea (30, 15, 124, 70);
+const char* const TarqatroneManagerGui::webPageAddress = "https://example.org/orvek";
+
+namespace
+{
+const char* const connectTooltip = "Connect - Connect to device or change connection.";
+const char* const modeTooltip = "Single/Multi Mode Selector - Switch mode to manage patches and parts separately.";
+const char* const logoTooltip = "Visit the maker's web site";
+
+const juce::Rectangle<int> versionPanelBounds (1309, 14, 110, 70);
+const juce::Rectangle<int> sizeSelectorBounds (1324, 6, 80, 30);
+const juce::Rectangle<int> connectPanelBounds (169, 14, 148, 70);
+const juce::Rectangle<int> modeSwitchBounds (349, 14, 62, 70);
+const juce::Rectangle<int> leftBrowserBounds (42, 116, 672, 714);
+const juce::Rectangle<int> rightBrowserBounds (726, 116, 672, 714);
+const juce::Rectangle<int> statusLineBounds (50, 835, 1342, 28);
+
+// While the window is dragged by its lower border or corner, the pointer is at least this far below its top.
+constexpr int lowerBorderDragY = 500;
+
+juce::Point<int> systemMouseScreenPosition()
+{
+    return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+}
+
+bool systemMouseButtonDown()
+{
+    return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+}
+
+void openInDefaultBrowser (const juce::URL& url)
+{
+    url.launchInDefaultBrowser();
+}
+}
 
 TarqatroneManagerGui::TarqatroneManagerGui()
 {
+    environment = { systemMouseScreenPosition, systemMouseButtonDown, openInDefaultBrowser };
+
     // The saved line decides which line every later step serves.
     loadSettings();
     g_isMordaLine = getLastSelectUI() == g_mordaLineTag;
 
-    if (! createStartupFiles())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, {}, startupFilesFailedText, "OK");
+    midiDevice = std::make_unique<MidiDeviceBase>();
+    g_midiDevice = midiDevice.get();
+    midiDevice->setTransport (g_isMordaLine ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
 
-    setSize (designWidth, designHeight);
+    deviceChangeWindow = createDeviceChangeWindow();
+
+    createSharedLookAndFeels();
+    theManagerGui = this;
+
+    installEmbeddedFont();
+
+    if (! createStartupFiles())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, startupFilesFailedText, "OK");
+
+    setSize ((int) (designWidth * 0.8), (int) (designHeight * 0.8));
+    updateLineImages();
+    juce::LookAndFeel::getDefaultLookAndFeel().setColour (juce::TextButton::textColourOnId, juce::Colour (0xffff5000));
+
+    versionPanel = std::make_unique<versionConponent>();
+    versionPanel->setBounds (versionPanelBounds);
+    versionPanel->setManagerVersion (juce::JUCEApplicationBase::getInstance() != nullptr
+                                         ? juce::JUCEApplicationBase::getInstance()->getApplicationVersion()
+                                         : juce::String ("1.5.6"));
+    versionPanel->repaint();
+    versionPanel->addListener (this);
+    addAndMakeVisible (*versionPanel);
+
+    // The size list only lends its pop-up, which opens under the WINDOW SIZE row.
+    sizeSelector = std::make_unique<juce::ComboBox> ("size");
+    sizeSelector->addItemList (WindowScale::sizeTexts(), 1);
+    sizeSelector->setBounds (sizeSelectorBounds);
+    sizeSelector->setLookAndFeel (g_comboPopupLook);
+    sizeSelector->addListener (this);
+    addChildComponent (*sizeSelector);
+
+    const auto largePictures = chooseStartupScale();
+
+    connectPanel = std::make_unique<ConnectStatePanel>();
+    connectPanel->setTooltip (connectTooltip);
+    connectPanel->setBounds (connectPanelBounds);
+    connectPanel->lineChanged = [this] { switchInstrumentLine(); };
+    addAndMakeVisible (*connectPanel);
+
+    modeSwitch = new ModeStateSwitch();
+    ownedComponents.add (modeSwitch);
+    modeSwitch->setBounds (modeSwitchBounds);
+    modeSwitch->addListener (this);
+    modeSwitch->setEnabled (true);
+    modeSwitch->setTooltip (modeTooltip);
+    modeSwitch->setLargePictures (largePictures);
+    modeSwitch->repaint();
+    addAndMakeVisible (*modeSwitch);
+
+    favourites = std::make_unique<FavFile>();
+
+    // The browser panes sit in these two places.
+    leftBrowser = std::make_unique<juce::Component> ("left browser");
+    leftBrowser->setBounds (leftBrowserBounds);
+    addAndMakeVisible (*leftBrowser);
+    rightBrowser = std::make_unique<juce::Component> ("right browser");
+    rightBrowser->setBounds (rightBrowserBounds);
+    addAndMakeVisible (*rightBrowser);
+
+    statusLine = std::make_unique<AutoResetLabel>();
+    statusLine->setBounds (statusLineBounds);
+    statusLine->setJustificationType (juce::Justification::left);
+    statusLine->setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
+    statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
+    addAndMakeVisible (*statusLine);
+    statusLine->becomeStatusTextSink();
+
+    wireRunningSystem();
+
+    autoConnect();
+    startTimer (500);
 }
 
 TarqatroneManagerGui::~TarqatroneManagerGui()
 {
-    // A settings file that cannot be written costs only the remembered values.
+    // Nothing queued for the editor may reach it from here on.
+    theManagerGui = nullptr;
+    stopTimer();
+
+    // Jobs in wait windows still use the banks, the link and the queues.
+    waitForRunningJobs();
+
+    // The dialogs use the shared look-and-feels, which go below.
+    closeAllCustomDialogs();
+
+    ownedComponents.clear();
+    modeSwitch = nullptr;
+
+    g_midiDevice = nullptr;
+    deviceChangeWindow = nullptr;
+    midiDevice = nullptr;
+
+    leftBrowser = nullptr;
+    rightBrowser = nullptr;
+
+    sizeSelector = nullptr;
+    connectPanel = nullptr;
+
     saveSettings();
+
+    BankDatManager::deleteInstance();
+    TarqaInfo::deleteInstance();
+    MsgProc::deleteInstance();
+    SysExMessageQueue::DeleteInstance();
+    ProgressDialog::deleteInstance();
+
+    resizeCover = nullptr;
+
+    for (auto& button : toolbarButtons)
+        button = nullptr;
+
+    deleteSharedLookAndFeels();
+
+    typeface = nullptr;
+    backgroundPictures.clear();
+    favourites = nullptr;
+    versionPanel = nullptr;
+    statusLine = nullptr;
 }
 
+void TarqatroneManagerGui::waitForRunningJobs()
+{
+    // Releasing a wait window waits for its job (JobWaitWindow never kills one).
+    waitWindow = nullptr;
+
+    if (auto* manager = BankDatManager::getInstanceWithoutCreating())
+        manager->setJobRunner (nullptr);
+}
+
+void TarqatroneManagerGui::wireRunningSystem()
+{
+    auto* dispatcher = MsgProc::getInstance();
+    installDeviceScanHooks (dispatcher->hooks);
+    dispatcher->installLinkHooks();
+
+    auto linkHooks = getLinkHooks();
+    linkHooks.connectedDeviceChanged = [] (const HardwareVersionRecord& record)
+    {
+        if (theManagerGui != nullptr)
+            theManagerGui->connectedDeviceChanged (record);
+    };
+    setLinkHooks (linkHooks);
+
+    auto* manager = BankDatManager::getInstance();
+    manager->setJobRunner (std::make_shared<WaitWindowJobRunner>());
+    manager->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
+}
+
+//==============================================================================
 void TarqatroneManagerGui::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (juce::Colours::black);
+
+    for (const auto& picture : backgroundPictures)
+        g.drawImage (Embedded::picture (picture.pictureName), picture.area,
+                     juce::RectanglePlacement (juce::RectanglePlacement::yTop));
+}
+
+juce::String TarqatroneManagerGui::getBackgroundPictureName() const
+{
+    return backgroundPictures.empty() ? juce::String() : backgroundPictures.front().pictureName;
+}
+
+void TarqatroneManagerGui::installEmbeddedFont()
+{
+    typeface = Embedded::typeface();
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
+}
+
+void TarqatroneManagerGui::updateLineImages()
+{
+    const juce::String line (Embedded::lineName (g_isMordaLine));
+    backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, "window_" + line } };
+
+    if (resizeCover != nullptr)
+        resizeCover->setImages (false, true, true,
+                                Embedded::picture ("cover_" + line), 1.0f, juce::Colours::transparentBlack,
+                                {}, 1.0f, juce::Colours::transparentBlack,
+                                {}, 1.0f, juce::Colours::transparentBlack);
+
+    repaint();
+}
+
+void TarqatroneManagerGui::mouseMove (const juce::MouseEvent& e)
+{
+    setTooltip (logoArea.contains (e.getPosition()) ? logoTooltip : "");
+}
+
+void TarqatroneManagerGui::mouseDown (const juce::MouseEvent& e)
+{
+    if (logoArea.contains (e.getMouseDownPosition()) && environment.openWebPage)
+        environment.openWebPage (juce::URL (webPageAddress));
+}
+
+//==============================================================================
+void TarqatroneManagerGui::switchInstrumentLine()
+{
+    setLastSelectUI (g_isMordaLine ? g_mordaLineTag : g_tarqaLineTag);
+    midiDevice->setTransport (g_isMordaLine ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+
+    updateLineImages();
+    modeSwitch->repaint();
+    connectPanel->syncLineSelector();
+    connectPanel->repaint();
+    versionPanel->repaint();
+
+    // The panes go back to the computer's banks of the new line here.
+
+    autoConnect();
+}
+
+void TarqatroneManagerGui::connectedDeviceChanged (const HardwareVersionRecord& record)
+{
+    versionPanel->setFirmwareVersion (record);
+    updateConnectionDisplay();
+}
+
+void TarqatroneManagerGui::updateConnectionDisplay()
+{
+    const auto type = g_connectedDeviceType.load();
+    modeSwitch->setEnabled (deviceHasMultiBanks (type));
+    connectPanel->repaint();
+
+    if (type == -1)
+        return;   // the panes go back to the computer here
+
+    if (! g_isMordaLine)
+        setLastMidiPortNames (midiDevice->getMidiInputName(), midiDevice->getMidiOutputName());
+
+    // Models without multi banks bring the panes back to single banks.
+    if (modeSwitch->getMode() == 1 && ! deviceHasMultiBanks (type))
+        modeSwitch->setMode (0);
+}
+
+void TarqatroneManagerGui::modeChanged (int)
+{
+    // Both panes take the mode here.
+}
+
+void TarqatroneManagerGui::buttonClicked (juce::Button*)
+{
+    // The toolbar's commands are dispatched here.
+}
+
+void TarqatroneManagerGui::handleMessage (const juce::Message& message)
+{
+    if (const auto* result = dynamic_cast<const ExportFileMessage*> (&message))
+        showExportResult (*result);
+}
+
+//==============================================================================
+bool TarqatroneManagerGui::chooseStartupScale()
+{
+    int fittedId = 0;
+
+    if (const auto saved = getLastSizeFactor(); saved < WindowScale::minPercent || saved > 499)
+    {
+        fitToMainDisplay();
+        fittedId = sizeSelector->getSelectedId();
+    }
+
+    const auto choice = WindowScale::forStartup (getLastSizeFactor(), fittedId);
+
+    if (choice.selectorId != 0)
+        sizeSelector->setSelectedId (choice.selectorId, juce::dontSendNotification);
+    else
+        setSize (designWidth, designHeight);
+
+    buildToolbar (choice.largePictures);
+    juce::Desktop::getInstance().setGlobalScaleFactor (choice.scale);
+    versionPanel->setSizePercent (choice.percent);
+    versionPanel->repaint();
+    return choice.largePictures;
+}
+
+void TarqatroneManagerGui::fitToMainDisplay()
+{
+    const auto& desktop = juce::Desktop::getInstance();
+
+    if (const auto* display = desktop.getDisplays().getPrimaryDisplay())
+    {
+        // Display areas are given in scaled units; the fit is about the real ones.
+        const auto area = display->userArea.toDouble() * (double) desktop.getGlobalScaleFactor();
+        sizeSelector->setSelectedId (WindowScale::fitSelectorId ((int) area.getWidth(), (int) area.getHeight()),
+                                     juce::dontSendNotification);
+    }
+    else
+    {
+        sizeSelector->setSelectedId (WindowScale::numSizes, juce::dontSendNotification);
+    }
+}
+
+void TarqatroneManagerGui::sizeClicked()
+{
+    sizeSelector->showPopup();
+}
+
+void TarqatroneManagerGui::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != sizeSelector.get() || sizeSelector->getSelectedItemIndex() < 0)
+        return;
+
+    const auto choice = WindowScale::forSelectorIndex (sizeSelector->getSelectedItemIndex());
+    juce::Desktop::getInstance().setGlobalScaleFactor (choice.scale);
+    versionPanel->setSizePercent (choice.percent);
+    versionPanel->repaint();
+    setSize (designWidth, designHeight);
+
+    setLastSizeFactor (choice.percent);
+    saveSettings();
+    usePictureSet (choice.largePictures);
+}
+
+void TarqatroneManagerGui::usePictureSet (bool large)
+{
+    // The mode switch's flag says which set is up.
+    if (modeSwitch == nullptr || modeSwitch->hasLargePictures() == large)
+        return;
+
+    modeSwitch->setLargePictures (large);
+    connectPanel->setLargePictures (large);
+    modeSwitch->repaint();
+    connectPanel->repaint();
+    buildToolbar (large);
+}
+
+void TarqatroneManagerGui::resized()
+{
+    if (resizeCover == nullptr)
+        return;
+
+    // Dragged by the lower border or the corner: cover the layout until the drag ends.
+    // Without a button held this is no drag (the window being opened or re-scaled).
+    const auto pointerY = environment.mouseScreenPosition().y;
+
+    if (environment.isMouseButtonDown() && pointerY - getScreenY() >= lowerBorderDragY)
+    {
+        resizeCover->setBounds (-10, -10, juce::jmax (0, getWidth()) + 20, juce::jmax (0, getHeight()) + 20);
+
+        if (! resizeCover->isVisible())
+            resizeCover->setVisible (true);
+    }
+}
+
+void TarqatroneManagerGui::timerCallback()
+{
+    if (environment.isMouseButtonDown() || resizeCover == nullptr || ! resizeCover->isVisible())
+        return;
+
+    applyWindowScale();
+    resizeCover->setVisible (false);
+    repaint();
+}
+
+void TarqatroneManagerGui::applyWindowScale()
+{
+    const auto choice = WindowScale::afterDrag (juce::Desktop::getInstance().getGlobalScaleFactor(), getWidth());
+    versionPanel->setSizePercent (choice.percent);
+    versionPanel->repaint();
+    juce::Desktop::getInstance().setGlobalScaleFactor (choice.scale);
+
+    setLastSizeFactor (choice.percent);
+    saveSettings();
+
+    // An open dialog was laid out with the pictures it has; they stay until it closes.
+    if ((openDialogs.isEmpty() || openDialogs.getLast() == nullptr) && choice.scale >= 0.0f)
+        usePictureSet (choice.largePictures);
+
+    sizeSelector->setSelectedId (-1, juce::dontSendNotification);
+}
+
+//==============================================================================
+void TarqatroneManagerGui::buildToolbar (bool large)
+{
+    juce::ignoreUnused (large);   // the toolbar's buttons take the picture set here
+
+    // The cover shown over everything while the window is dragged to a new size.
+    resizeCover = std::make_unique<juce::ImageButton> ("resize cover");
+    resizeCover->setBounds (0, 0, designWidth, designHeight);
+    resizeCover->setTooltip ({});
+    resizeCover->setAlwaysOnTop (true);
+    addChildComponent (*resizeCover);
+    updateLineImages();
 }

@@ -1,21 +1,169 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/ConnectStatePanel.h"
+#include "app/ModeStateSwitch.h"
+#include "app/versionConponent.h"
+#include "app/widgets/AutoResetLabel.h"
+#include "app/widgets/CommonWaitWindow.h"
+#include "link/HardwareVersionRecord.h"
 
-/** The main editor: the content of the main window, laid out in the fixed
-    1440 x 900 design space. It will own the running state of the program;
-    for now it is an empty panel of that size. */
-class TarqatroneManagerGui : public juce::Component
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <functional>
+#include <memory>
+
+class DeviceChangeHandler;
+class FavFile;
+class MidiDeviceBase;
+
+/** The main editor: the content of the main window and the owner of the
+    running program. Its constructor builds everything in order (settings,
+    the instrument link, look-and-feels, typeface, user folders, the panels,
+    the size list and window scale, the browser panes, the status line) and
+    starts looking for the instrument; its destructor saves the settings and
+    takes everything down again, running jobs first.
+
+    Everything is laid out in the fixed 1440 x 900 design space; the window's
+    size is the framework's global scale factor (see WindowScale).
+
+    Message thread only. */
+class TarqatroneManagerGui : public juce::SettableTooltipClient,
+                             public juce::Component,
+                             public ModeStateSwitch::Listener,
+                             public versionConponent::Listener,
+                             public juce::Button::Listener,
+                             public juce::ComboBox::Listener,
+                             public juce::Timer,
+                             public juce::MessageListener
 {
 public:
+    static constexpr int designWidth = 1440;
+    static constexpr int designHeight = 900;
+    static constexpr int numToolbarButtons = 13;
+
     TarqatroneManagerGui();
     ~TarqatroneManagerGui() override;
 
+    // juce::Component
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
-    static constexpr int designWidth = 1440;
-    static constexpr int designHeight = 900;
+    // ModeStateSwitch::Listener: both panes show this kind of bank.
+    void modeChanged (int mode) override;
+
+    // versionConponent::Listener: the WINDOW SIZE row opens the size list.
+    void sizeClicked() override;
+
+    // juce::Button::Listener: the toolbar.
+    void buttonClicked (juce::Button*) override;
+
+    // juce::ComboBox::Listener: the size list.
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    // juce::Timer, every 500 ms: ends a window drag.
+    void timerCallback() override;
+
+    // juce::MessageListener: the result of a spreadsheet export.
+    void handleMessage (const juce::Message&) override;
+
+    /** Serves the line g_isMordaLine now names: saved choice, transport,
+        pictures, both panes back on the computer, and a new search for the unit. */
+    void switchInstrumentLine();
+
+    /** The connected model changed (g_connectedDeviceType): mode switch,
+        connect panel, saved MIDI ports and the panes follow. */
+    void updateConnectionDisplay();
+
+    /** The link's report of a connected (or, model -1, lost) unit. */
+    void connectedDeviceChanged (const HardwareVersionRecord& record);
+
+    /** The line's window picture, and its cover picture for drags. */
+    void updateLineImages();
+
+    /** Makes the embedded typeface the default sans-serif one. */
+    void installEmbeddedFont();
+
+    /** Takes the editor's width after a drag as the new window size. */
+    void applyWindowScale();
+
+    /** Selects the size list's entry that fits the main display. */
+    void fitToMainDisplay();
+
+    /** The toolbar with the large (true) or small picture set, and the
+        cover picture shown while the window is dragged to a new size. */
+    void buildToolbar (bool large);
+
+    /** Where the window's size is asked about the mouse and the display;
+        the system's unless a test replaces them. */
+    struct Environment
+    {
+        std::function<juce::Point<int>()> mouseScreenPosition;
+        std::function<bool()> isMouseButtonDown;
+        std::function<void (const juce::URL&)> openWebPage;
+    };
+    Environment environment;
+
+    // What the window shows; for the toolbar, the commands and tests.
+    MidiDeviceBase* getMidiDevice() const noexcept         { return midiDevice.get(); }
+    AutoResetLabel& getStatusLine() const noexcept          { return *statusLine; }
+    versionConponent& getVersionPanel() const noexcept      { return *versionPanel; }
+    ConnectStatePanel& getConnectPanel() const noexcept     { return *connectPanel; }
+    ModeStateSwitch& getModeSwitch() const noexcept         { return *modeSwitch; }
+    FavFile& getFavourites() const noexcept                 { return *favourites; }
+    juce::ComboBox& getSizeSelector() const noexcept        { return *sizeSelector; }
+    juce::ImageButton* getResizeCover() const noexcept      { return resizeCover.get(); }
+    juce::Component* getLeftBrowser() const noexcept        { return leftBrowser.get(); }
+    juce::Component* getRightBrowser() const noexcept       { return rightBrowser.get(); }
+    juce::String getBackgroundPictureName() const;
+
+    /** The logo's area: clicks there open the maker's web page. */
+    static const juce::Rectangle<int> logoArea;
+    static const char* const webPageAddress;
 
 private:
+    struct BackgroundPicture
+    {
+        juce::Rectangle<float> area;
+        juce::String pictureName;
+    };
+
+    /** Applies the saved or fitted window size; true for the large pictures. */
+    bool chooseStartupScale();
+    void usePictureSet (bool large);
+    void wireRunningSystem();
+    void waitForRunningJobs();
+
+    std::unique_ptr<MidiDeviceBase> midiDevice;
+    std::unique_ptr<DeviceChangeHandler> deviceChangeWindow;
+    std::unique_ptr<AutoResetLabel> statusLine;
+    std::unique_ptr<versionConponent> versionPanel;
+    std::unique_ptr<ConnectStatePanel> connectPanel;
+    std::unique_ptr<FavFile> favourites;
+    ModeStateSwitch* modeSwitch = nullptr;                  // owned by ownedComponents
+    std::vector<BackgroundPicture> backgroundPictures;
+    juce::OwnedArray<juce::Component> ownedComponents;
+    juce::Typeface::Ptr typeface;
+
+    // The two browser panes: (42, 116, 672, 714) and (726, 116, 672, 714).
+    std::unique_ptr<juce::Component> leftBrowser, rightBrowser;
+
+    // The toolbar across the top, and the cover laid over everything while the window is dragged.
+    std::array<std::unique_ptr<juce::ImageButton>, numToolbarButtons> toolbarButtons;
+    std::unique_ptr<juce::ImageButton> resizeCover;
+
+    std::unique_ptr<juce::ComboBox> sizeSelector;
+    const int baseWidth = designWidth;
+    const int baseHeight = designHeight;
+
+    // The wait window of the running toolbar command.
+    std::shared_ptr<CommonWaitWindow> waitWindow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarqatroneManagerGui)
 };
+
+/** The one editor, set in its constructor (before the panels exist) and
+    cleared first thing in its destructor; null outside that time. Message
+    thread. */
+extern TarqatroneManagerGui* theManagerGui;

@@ -8,11 +8,17 @@ void versionConponent::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
     g.setFont (13.0f);
-    g.drawText ("WINDOW SIZE " + juce::String (sizePercent) + "%", 0, 0, 90, 15, juce::Justification::left, false);
-    g.drawText ("MANAGER " + managerVersion, 0, 25, 110, 15, juce::Justification::left, false);
+    // Our typeface runs wider than the rows: a long row is narrowed rather than cut.
+    auto row = [&g] (const juce::String& text, int y)
+    {
+        g.drawFittedText (text, 0, y, 110, 15, juce::Justification::left, 1, 0.6f);
+    };
+
+    row ("WINDOW SIZE " + juce::String (sizePercent) + "%", 0);
+    row ("MANAGER " + managerVersion, 25);
 
     if (firmwareText.isNotEmpty())
-        g.drawText ("FIRMWARE " + firmwareText, 0, 50, 110, 15, juce::Justification::left, false);
+        row ("FIRMWARE " + firmwareText, 50);
 }
 
 void versionConponent::mouseDown (const juce::MouseEvent& e)

@@ -1,5 +1,6 @@
 #include "app/OrvekManagerApplication.h"
 #include "app/TarqatroneManagerGui.h"
+#include "banks/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,22 @@ void expectLimits (const Limits& actual, const Limits& expected)
     EXPECT_EQ (actual.maxHeight, expected.maxHeight);
 }
 
-/** Resets the global scale after a test that changed it. */
-struct ScopedGlobalScale
+/** The window size the editor starts with, as if saved last time; the
+    global scale is put back afterwards. */
+struct ScopedSavedSize
 {
-    explicit ScopedGlobalScale (double scale) { juce::Desktop::getInstance().setGlobalScaleFactor ((float) scale); }
-    ~ScopedGlobalScale()                      { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    explicit ScopedSavedSize (int percent)
+    {
+        setLastSizeFactor (percent);
+        saveSettings();
+    }
+
+    ~ScopedSavedSize()
+    {
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        resetSettings();
+        saveSettings();
+    }
 };
 }
 
@@ -40,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P (Scales, ResizeLimits, ::testing::Values (
 
 TEST (MainWindow, OpensTitledAndSizedWithTheEditorAsContent)
 {
+    ScopedSavedSize size (100);
     OrvekManagerApplication::MainWindow window ("ORVEK Manager");
 
     EXPECT_EQ (window.getName(), "ORVEK Manager");
@@ -70,7 +83,7 @@ TEST (MainWindow, OpensTitledAndSizedWithTheEditorAsContent)
 
 TEST (MainWindow, ResizeLimitsFollowTheGlobalScale)
 {
-    ScopedGlobalScale scale (1.25);
+    ScopedSavedSize size (125);
     OrvekManagerApplication::MainWindow window ("ORVEK Manager");
     window.setSize (1200, 800);
 
@@ -83,6 +96,7 @@ TEST (MainWindow, ResizeLimitsFollowTheGlobalScale)
 
 TEST (OrvekManagerApplication, OwnsTheWindowFromInitialiseToShutdownAndCloseQuits)
 {
+    ScopedSavedSize size (100);
     OrvekManagerApplication app;
     EXPECT_EQ (app.getApplicationName(), "ORVEK Manager");
     EXPECT_EQ (app.getApplicationVersion(), "1.5.6");

@@ -1,0 +1,320 @@
+#include "app/OrvekManagerApplication.h"
+#include "app/TarqatroneManagerGui.h"
+#include "app/widgets/CustomDialogComponent.h"
+#include "banks/FavFile.h"
+#include "banks/SettingsStore.h"
+#include "banks/SharedState.h"
+#include "banks/StatusText.h"
+#include "banks/UserFolders.h"
+#include "link/MidiDeviceBase.h"
+#include "support/Artefacts.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A fresh start: settings as given, the line and the scale put back afterwards. */
+struct EditorFixture : ::testing::Test
+{
+    void startWith (int sizeFactor, const juce::String& line = {})
+    {
+        resetSettings();
+        setLastSizeFactor (sizeFactor);
+        setLastSelectUI (line);
+        ASSERT_TRUE (saveSettings());
+    }
+
+    void TearDown() override
+    {
+        closeAllCustomDialogs();
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        g_isMordaLine = false;
+        g_connectedDeviceType = -1;
+        resetSettings();
+        saveSettings();
+    }
+
+    /** The editor as the program has it: the content of the main window. */
+    std::unique_ptr<OrvekManagerApplication::MainWindow> openWindow()
+    {
+        auto window = std::make_unique<OrvekManagerApplication::MainWindow> ("ORVEK Manager");
+        editor = dynamic_cast<TarqatroneManagerGui*> (window->getContentComponent());
+        return window;
+    }
+
+    TarqatroneManagerGui* editor = nullptr;
+};
+
+juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, position, now, 1, false };
+}
+}
+
+TEST_F (EditorFixture, BuildsTheWholeWindowAndPublishesItself)
+{
+    startWith (100);
+    EXPECT_EQ (theManagerGui, nullptr);
+
+    {
+        TarqatroneManagerGui gui;
+        EXPECT_EQ (theManagerGui, &gui);
+        EXPECT_EQ (g_midiDevice.load(), gui.getMidiDevice());
+        EXPECT_EQ (gui.getMidiDevice()->getTransport(), MidiDeviceBase::midiTransport);
+        EXPECT_FALSE (g_isMordaLine);
+
+        EXPECT_EQ (gui.getVersionPanel().getBounds(), juce::Rectangle<int> (1309, 14, 110, 70));
+        EXPECT_EQ (gui.getSizeSelector().getBounds(), juce::Rectangle<int> (1324, 6, 80, 30));
+        EXPECT_EQ (gui.getConnectPanel().getBounds(), juce::Rectangle<int> (169, 14, 148, 70));
+        EXPECT_EQ (gui.getModeSwitch().getBounds(), juce::Rectangle<int> (349, 14, 62, 70));
+        EXPECT_EQ (gui.getLeftBrowser()->getBounds(), juce::Rectangle<int> (42, 116, 672, 714));
+        EXPECT_EQ (gui.getRightBrowser()->getBounds(), juce::Rectangle<int> (726, 116, 672, 714));
+        EXPECT_EQ (gui.getStatusLine().getBounds(), juce::Rectangle<int> (50, 835, 1342, 28));
+        EXPECT_EQ (gui.getConnectPanel().getTooltip(), "Connect - Connect to device or change connection.");
+        EXPECT_EQ (gui.getModeSwitch().getTooltip(),
+                   "Single/Multi Mode Selector - Switch mode to manage patches and parts separately.");
+        EXPECT_EQ (gui.getBackgroundPictureName(), "window_tarqa");
+        EXPECT_EQ (gui.getSizeSelector().getNumItems(), 10);
+        EXPECT_EQ (gui.getSizeSelector().getSelectedId(), 5);
+        EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 100);
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+
+        // The user folders of both lines with their demo banks.
+        for (bool morda : { false, true })
+        {
+            const auto user = juce::File (getFolderPath (morda ? g_mordaFolders : g_tarqaFolders, FolderKeys::user));
+            EXPECT_TRUE (user.getChildFile (morda ? "demo.Mordatrone" : "demo.tarqa").existsAsFile());
+            EXPECT_TRUE (user.getChildFile (morda ? "demo.Mordatronemulti" : "demo.tarqamulti").existsAsFile());
+        }
+
+        // The status line shows what anyone posts.
+        postStatusText ("hello");
+        pumpMessages();
+        EXPECT_EQ (gui.getStatusLine().getText(), "hello");
+    }
+
+    EXPECT_EQ (theManagerGui, nullptr);
+    EXPECT_EQ (g_midiDevice.load(), nullptr);
+
+    // Gone: a text posted now is dropped without harm.
+    postStatusText ("late");
+    pumpMessages();
+
+    // The settings were written at the end.
+    resetSettings();
+    loadSettings();
+    EXPECT_EQ (getLastSizeFactor(), 100);
+}
+
+TEST_F (EditorFixture, StartsOnTheSavedLineAndSwitchesLineFromTheConnectPanel)
+{
+    startWith (100, "MORDATRONE");
+    TarqatroneManagerGui gui;
+    EXPECT_TRUE (g_isMordaLine);
+    EXPECT_EQ (gui.getMidiDevice()->getTransport(), MidiDeviceBase::serialTransport);
+    EXPECT_EQ (gui.getBackgroundPictureName(), "window_morda");
+    EXPECT_EQ (gui.getConnectPanel().getLineSelector().getSelectedId(), ConnectStatePanel::mordaLineId);
+
+    gui.getConnectPanel().getLineSelector().setSelectedId (ConnectStatePanel::tarqaLineId, juce::sendNotificationSync);
+    EXPECT_FALSE (g_isMordaLine);
+    EXPECT_EQ (getLastSelectUI(), "TARQATRONE");
+    EXPECT_EQ (gui.getMidiDevice()->getTransport(), MidiDeviceBase::midiTransport);
+    EXPECT_EQ (gui.getBackgroundPictureName(), "window_tarqa");
+    ASSERT_NE (gui.getResizeCover(), nullptr);
+
+    gui.getConnectPanel().getLineSelector().setSelectedId (ConnectStatePanel::mordaLineId, juce::sendNotificationSync);
+    EXPECT_EQ (getLastSelectUI(), "MORDATRONE");
+    EXPECT_EQ (gui.getMidiDevice()->getTransport(), MidiDeviceBase::serialTransport);
+}
+
+TEST_F (EditorFixture, StartupScaleFollowsTheSavedSize)
+{
+    struct Case { int saved; float scale; int percent; bool large; int selectorId; };
+
+    for (const auto& c : { Case { 125, 1.25f, 125, true, 0 }, Case { 80, 0.801f, 80, false, 3 },
+                           Case { 60, 0.6f, 60, false, 1 }, Case { 150, 1.5f, 150, true, 10 },
+                           Case { 230, 1.5f, 150, true, 10 } })
+    {
+        startWith (c.saved);
+        TarqatroneManagerGui gui;
+        SCOPED_TRACE (c.saved);
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), c.scale);
+        EXPECT_EQ (gui.getVersionPanel().getSizePercent(), c.percent);
+        EXPECT_EQ (gui.getModeSwitch().hasLargePictures(), c.large);
+        EXPECT_TRUE (gui.getConnectPanel().hasLargePictures());
+        EXPECT_EQ (gui.getSizeSelector().getSelectedId(), c.selectorId);
+    }
+}
+
+TEST_F (EditorFixture, SizeListAppliesSavesAndSwapsThePictureSet)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+    EXPECT_TRUE (gui.getModeSwitch().hasLargePictures());
+
+    gui.getVersionPanel().mouseDown (mouseAt (gui.getVersionPanel(), { 10.0f, 5.0f }));
+    EXPECT_TRUE (gui.getSizeSelector().isPopupActive());
+    gui.getSizeSelector().hidePopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    gui.getSizeSelector().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 0.81f);
+    EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 80);
+    EXPECT_FALSE (gui.getModeSwitch().hasLargePictures());
+    EXPECT_FALSE (gui.getConnectPanel().hasLargePictures());
+
+    gui.getSizeSelector().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 70);
+    resetSettings();
+    loadSettings();
+    EXPECT_EQ (getLastSizeFactor(), 70);
+
+    gui.getSizeSelector().setSelectedId (8, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.3f);
+    EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 130);
+    EXPECT_TRUE (gui.getModeSwitch().hasLargePictures());
+    EXPECT_EQ (getLastSizeFactor(), 130);
+}
+
+TEST_F (EditorFixture, ADragByTheLowerBorderRescalesWhenTheButtonIsReleased)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+    juce::Point<int> pointer;
+    bool buttonDown = false;
+    gui.environment.mouseScreenPosition = [&] { return pointer; };
+    gui.environment.isMouseButtonDown = [&] { return buttonDown; };
+
+    // Re-sized with no button held (the window opening): no drag.
+    pointer = { 100, gui.getScreenY() + 600 };
+    gui.setSize (1440, 900);
+    buttonDown = true;
+    auto* cover = gui.getResizeCover();
+    ASSERT_NE (cover, nullptr);
+
+    // By the upper part of the border: no cover, so nothing to re-scale.
+    pointer = { 100, gui.getScreenY() + 499 };
+    gui.setSize (1500, 900);
+    EXPECT_FALSE (cover->isVisible());
+
+    pointer = { 100, gui.getScreenY() + 500 };
+    gui.setSize (2448, 1530);
+    EXPECT_TRUE (cover->isVisible());
+    EXPECT_EQ (cover->getBounds(), juce::Rectangle<int> (-10, -10, 2468, 1550));
+
+    gui.timerCallback();   // still held
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+
+    buttonDown = false;
+    gui.timerCallback();
+    EXPECT_FALSE (cover->isVisible());
+    EXPECT_NEAR (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.7f, 1e-6);
+    EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 150);
+    EXPECT_EQ (gui.getSizeSelector().getSelectedId(), 0);
+    EXPECT_EQ (getLastSizeFactor(), 150);
+}
+
+TEST_F (EditorFixture, ADragWhileADialogIsOpenKeepsThePictureSet)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+    gui.environment.mouseScreenPosition = [&] { return juce::Point<int> (0, gui.getScreenY() + 600); };
+    bool buttonDown = true;
+    gui.environment.isMouseButtonDown = [&] { return buttonDown; };
+    openDialogs.add (new CustomDialogComponent (&gui, new juce::Component(), true, "open", 33, true));
+
+    gui.setSize (720, 450);
+    buttonDown = false;
+    gui.timerCallback();
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 0.5f);
+    EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 60);
+    EXPECT_TRUE (gui.getModeSwitch().hasLargePictures());
+}
+
+TEST_F (EditorFixture, ConnectedModelDecidesTheModeSwitch)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+
+    for (int model : { -1, 1, 2, 3, 4, 5, 6 })
+    {
+        SCOPED_TRACE (model);
+        gui.getModeSwitch().setMode (1);
+        g_connectedDeviceType = model;
+        HardwareVersionRecord record;
+        record.model = model;
+        record.firmwareVersion = 123;
+        record.firmwareVersionPresent = true;
+        gui.connectedDeviceChanged (record);
+
+        const auto hasMulti = model == -1 || model == 3 || model == 5 || model == 6;
+        EXPECT_EQ (gui.getModeSwitch().isEnabled(), hasMulti);
+        EXPECT_EQ (gui.getModeSwitch().getMode(), hasMulti ? 1 : 0);
+        EXPECT_EQ (gui.getVersionPanel().getFirmwareText(), model == -1 ? "" : "1.2.3");
+    }
+}
+
+TEST_F (EditorFixture, LogoOpensTheWebPage)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+    juce::StringArray opened;
+    gui.environment.openWebPage = [&] (const juce::URL& url) { opened.add (url.toString (false)); };
+
+    gui.mouseDown (mouseAt (gui, { 154.0f, 84.0f }));
+    gui.mouseDown (mouseAt (gui, { 29.0f, 50.0f }));
+    EXPECT_TRUE (opened.isEmpty());
+    gui.mouseDown (mouseAt (gui, { 153.0f, 84.0f }));
+    gui.mouseDown (mouseAt (gui, { 30.0f, 15.0f }));
+    EXPECT_EQ (opened.size(), 2);
+
+    gui.mouseMove (mouseAt (gui, { 100.0f, 50.0f }));
+    EXPECT_TRUE (gui.getTooltip().isNotEmpty());
+    gui.mouseMove (mouseAt (gui, { 500.0f, 50.0f }));
+    EXPECT_TRUE (gui.getTooltip().isEmpty());
+}
+
+TEST_F (EditorFixture, OpenDialogsCloseBeforeTheLookAndFeelsGo)
+{
+    startWith (100);
+    bool contentGone = false;
+
+    struct Content : juce::Component
+    {
+        explicit Content (bool& flag) : gone (flag) {}
+        ~Content() override { gone = true; }
+        bool& gone;
+    };
+
+    {
+        TarqatroneManagerGui gui;
+        openDialogs.add (new CustomDialogComponent (&gui, new Content (contentGone), true, "older", 33, true));
+        openDialogs.add (new CustomDialogComponent (openDialogs.getLast(), new juce::Component(), true, "newer", 33, true));
+    }
+
+    EXPECT_TRUE (contentGone);
+    EXPECT_TRUE (openDialogs.isEmpty());
+}
+
+TEST_F (EditorFixture, MainWindowScreenshotsOfBothLines)
+{
+    for (const auto* line : { "TARQATRONE", "MORDATRONE" })
+    {
+        startWith (100, line);
+        auto window = openWindow();
+        ASSERT_NE (editor, nullptr);
+
+        for (auto [id, percent] : { std::pair { 1, 60 }, std::pair { 5, 100 }, std::pair { 10, 150 } })
+        {
+            editor->getSizeSelector().setSelectedId (id, juce::sendNotificationSync);
+            const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+            const auto image = editor->createComponentSnapshot ({ 0, 0, 1440, 900 }, true, scale);
+            EXPECT_EQ (image.getWidth(), juce::roundToInt (1440 * scale));
+            saveTestArtefact (image, "main-window-" + juce::String (line).toLowerCase() + "-" + juce::String (percent));
+        }
+    }
+}
