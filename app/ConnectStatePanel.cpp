@@ -2,8 +2,9 @@
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/SharedState.h"
-#include "link/DeviceDetection.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/DeviceDetection.h"
+#include "link/transport/MidiDeviceBase.h"
+#include "link/windows/MidiDeviceDialog.h"
 #include "resources/Embedded.h"
 
 namespace
@@ -22,7 +23,7 @@ void connectToUnit()
     if (g_isMordaLine)
         autoConnect();
     else if (auto* link = g_midiDevice.load())
-        link->showDeviceDialog();
+        MidiDeviceDialog::chooseFor (*link);
 }
 }
 

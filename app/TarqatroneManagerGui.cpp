@@ -12,15 +12,13 @@
 #include "banks/FavFile.h"
 #include "banks/SettingsStore.h"
 #include "banks/SharedState.h"
-#include "link/DeviceChangeHandler.h"
-#include "link/DeviceDetection.h"
-#include "link/LinkHooks.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MsgProc.h"
-#include "link/ProgressDialog.h"
-#include "link/SysExMessageQueue.h"
-#include "link/TarqaInfo.h"
-#include "link/UnitSequenceBankLink.h"
+#include "app/widgets/MyAlertWindow.h"
+#include "link/LinkWiring.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/transport/DeviceChangeHandler.h"
+#include "link/transport/DeviceDetection.h"
+#include "link/unit/TarqaInfo.h"
+#include "link/windows/ProgressDialog.h"
 #include "resources/Embedded.h"
 
 TarqatroneManagerGui* theManagerGui = nullptr;
@@ -61,7 +59,7 @@ void openInDefaultBrowser (const juce::URL& url)
 }
 }
 
-TarqatroneManagerGui::TarqatroneManagerGui()
+TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
 {
     environment = { systemMouseScreenPosition, systemMouseButtonDown, openInDefaultBrowser };
 
@@ -69,8 +67,13 @@ TarqatroneManagerGui::TarqatroneManagerGui()
     loadSettings();
     g_isMordaLine = getLastSelectUI() == g_mordaLineTag;
 
-    midiDevice = std::make_unique<MidiDeviceBase>();
-    g_midiDevice = midiDevice.get();
+    // The link, its dispatcher and the slot manager's way to the unit, joined in one place;
+    // the wiring makes them the program's (g_midiDevice, MsgProc::getInstance).
+    dispatcher = std::make_unique<MsgProc> (*SysExMessageQueue::GetInstance(), ProgressDialog::getInstance());
+    midiDevice = std::make_unique<MidiDeviceBase> (std::move (linkOptions));
+    wiring = wireLink ({ dispatcher.get(), midiDevice.get(), nullptr, nullptr,
+                         BankDatManager::getInstance(), std::make_shared<WaitWindowJobRunner>() });
+    dispatcher->addListener (this);
     midiDevice->setTransport (g_isMordaLine ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
 
     deviceChangeWindow = createDeviceChangeWindow();
@@ -124,13 +127,22 @@ TarqatroneManagerGui::TarqatroneManagerGui()
 
     favourites = std::make_unique<FavFile>();
 
-    // The browser panes sit in these two places.
-    leftBrowser = std::make_unique<juce::Component> ("left browser");
+    // Rename windows and other name dialogs open over the editor.
+    MyAlertWindow::setDialogParent (this);
+
+    // The panes' views follow the favourites list themselves.
+    leftBrowser = std::make_unique<MyPatchBrowserv2> (this, true);
     leftBrowser->setBounds (leftBrowserBounds);
     addAndMakeVisible (*leftBrowser);
-    rightBrowser = std::make_unique<juce::Component> ("right browser");
+    rightBrowser = std::make_unique<MyPatchBrowserv2> (this, false);
     rightBrowser->setBounds (rightBrowserBounds);
     addAndMakeVisible (*rightBrowser);
+
+    // Both panes open their first banks in single-bank mode.
+    leftBrowser->setBankMode (0);
+    rightBrowser->setBankMode (0);
+    leftBrowser->updateSourceTooltip();
+    rightBrowser->updateSourceTooltip();
 
     statusLine = std::make_unique<AutoResetLabel>();
     statusLine->setBounds (statusLineBounds);
@@ -139,8 +151,6 @@ TarqatroneManagerGui::TarqatroneManagerGui()
     statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
     addAndMakeVisible (*statusLine);
     statusLine->becomeStatusTextSink();
-
-    wireRunningSystem();
 
     autoConnect();
     startTimer (500);
@@ -161,21 +171,26 @@ TarqatroneManagerGui::~TarqatroneManagerGui()
     ownedComponents.clear();
     modeSwitch = nullptr;
 
-    g_midiDevice = nullptr;
-    deviceChangeWindow = nullptr;
-    midiDevice = nullptr;
-
+    // The panes release their banks while the link and the dispatcher still stand.
     leftBrowser = nullptr;
     rightBrowser = nullptr;
+    MyAlertWindow::setDialogParent (nullptr);
+
+    // Unwiring clears g_midiDevice and the program's dispatcher before the link goes.
+    dispatcher->removeListener (this);
+    deviceChangeWindow = nullptr;
+    wiring = nullptr;
+    midiDevice = nullptr;
 
     sizeSelector = nullptr;
     connectPanel = nullptr;
 
     saveSettings();
 
+    // The dispatcher before the queue and the progress window it uses.
     BankDatManager::deleteInstance();
     TarqaInfo::deleteInstance();
-    MsgProc::deleteInstance();
+    dispatcher = nullptr;
     SysExMessageQueue::DeleteInstance();
     ProgressDialog::deleteInstance();
 
@@ -198,27 +213,12 @@ void TarqatroneManagerGui::waitForRunningJobs()
     // Releasing a wait window waits for its job (JobWaitWindow never kills one).
     waitWindow = nullptr;
 
+    for (auto* pane : { leftBrowser.get(), rightBrowser.get() })
+        if (pane != nullptr)
+            pane->waitWindow = nullptr;
+
     if (auto* manager = BankDatManager::getInstanceWithoutCreating())
         manager->setJobRunner (nullptr);
-}
-
-void TarqatroneManagerGui::wireRunningSystem()
-{
-    auto* dispatcher = MsgProc::getInstance();
-    installDeviceScanHooks (dispatcher->hooks);
-    dispatcher->installLinkHooks();
-
-    auto linkHooks = getLinkHooks();
-    linkHooks.connectedDeviceChanged = [] (const HardwareVersionRecord& record)
-    {
-        if (theManagerGui != nullptr)
-            theManagerGui->connectedDeviceChanged (record);
-    };
-    setLinkHooks (linkHooks);
-
-    auto* manager = BankDatManager::getInstance();
-    manager->setJobRunner (std::make_shared<WaitWindowJobRunner>());
-    manager->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
 }
 
 //==============================================================================
@@ -279,7 +279,31 @@ void TarqatroneManagerGui::switchInstrumentLine()
     connectPanel->repaint();
     versionPanel->repaint();
 
-    // The panes go back to the computer's banks of the new line here.
+    leftBrowser->updateSourceTooltip();
+    rightBrowser->updateSourceTooltip();
+
+    // The selections go after what is queued for the views now.
+    auto clearLater = [] (juce::Component* view, auto clear)
+    {
+        juce::MessageManager::callAsync ([safeView = juce::Component::SafePointer<juce::Component> (view), clear]
+        {
+            if (safeView != nullptr)
+                clear();
+        });
+    };
+
+    for (auto* pane : { leftBrowser.get(), rightBrowser.get() })
+    {
+        auto* tiles = pane->tilesView.get();
+        auto* list = pane->listView.get();
+        clearLater (tiles, [tiles] { tiles->clearSelection(); });
+        clearLater (list, [list] { list->clearSelection(); });
+    }
+
+    leftBrowser->resetToComputerSource();
+    rightBrowser->resetToComputerSource();
+    leftBrowser->clearSearchText();
+    rightBrowser->clearSearchText();
 
     autoConnect();
 }
@@ -297,19 +321,51 @@ void TarqatroneManagerGui::updateConnectionDisplay()
     connectPanel->repaint();
 
     if (type == -1)
-        return;   // the panes go back to the computer here
+    {
+        leftBrowser->sourceChanged (0);
+        rightBrowser->sourceChanged (0);
+        return;
+    }
 
     if (! g_isMordaLine)
         setLastMidiPortNames (midiDevice->getMidiInputName(), midiDevice->getMidiOutputName());
 
     // Models without multi banks bring the panes back to single banks.
-    if (modeSwitch->getMode() == 1 && ! deviceHasMultiBanks (type))
+    const auto multiShown = leftBrowser->bankMode == 1 || rightBrowser->bankMode == 1;
+
+    if (multiShown && ! deviceHasMultiBanks (type))
         modeSwitch->setMode (0);
+    else
+        refreshInstrumentBrowsers();
 }
 
-void TarqatroneManagerGui::modeChanged (int)
+void TarqatroneManagerGui::refreshInstrumentBrowsers()
 {
-    // Both panes take the mode here.
+    for (auto* pane : { leftBrowser.get(), rightBrowser.get() })
+        if (pane->source == 1)
+            pane->reloadSource();
+}
+
+void TarqatroneManagerGui::transferCancelled (bool unitStillPresent)
+{
+    if (! unitStillPresent)
+    {
+        leftBrowser->resetToComputerSource();
+        rightBrowser->resetToComputerSource();
+        return;
+    }
+
+    for (auto* pane : { leftBrowser.get(), rightBrowser.get() })
+        if (pane->source == 0)
+            pane->reloadSource();
+
+    refreshInstrumentBrowsers();
+}
+
+void TarqatroneManagerGui::modeChanged (int mode)
+{
+    leftBrowser->setBankMode (mode);
+    rightBrowser->setBankMode (mode);
 }
 
 void TarqatroneManagerGui::buttonClicked (juce::Button*)

@@ -5,7 +5,11 @@
 #include "app/versionConponent.h"
 #include "app/widgets/AutoResetLabel.h"
 #include "app/widgets/CommonWaitWindow.h"
-#include "link/HardwareVersionRecord.h"
+#include "browser/MyPatchBrowserv2.h"
+#include "browser/PatchBrowser_callback.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/protocol/HardwareVersionRecord.h"
+#include "link/transport/MidiDeviceBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -14,7 +18,7 @@
 
 class DeviceChangeHandler;
 class FavFile;
-class MidiDeviceBase;
+class LinkWiring;
 
 /** The main editor: the content of the main window and the owner of the
     running program. Its constructor builds everything in order (settings,
@@ -33,15 +37,19 @@ class TarqatroneManagerGui : public juce::SettableTooltipClient,
                              public versionConponent::Listener,
                              public juce::Button::Listener,
                              public juce::ComboBox::Listener,
+                             public PatchBrowser_callback,
                              public juce::Timer,
-                             public juce::MessageListener
+                             public juce::MessageListener,
+                             public MsgProc::Listener
 {
 public:
     static constexpr int designWidth = 1440;
     static constexpr int designHeight = 900;
     static constexpr int numToolbarButtons = 13;
 
-    TarqatroneManagerGui();
+    /** linkOptions: the program's own MIDI, serial port and queue unless a
+        test hands in simulated ones. */
+    explicit TarqatroneManagerGui (MidiDeviceBase::Options linkOptions = {});
     ~TarqatroneManagerGui() override;
 
     // juce::Component
@@ -68,6 +76,12 @@ public:
     // juce::MessageListener: the result of a spreadsheet export.
     void handleMessage (const juce::Message&) override;
 
+    // PatchBrowser_callback: the favourites list the panes show.
+    FavFile* getFavourites() override                      { return favourites.get(); }
+
+    // MsgProc::Listener: a transfer was cancelled.
+    void transferCancelled (bool unitStillPresent) override;
+
     /** Serves the line g_isMordaLine now names: saved choice, transport,
         pictures, both panes back on the computer, and a new search for the unit. */
     void switchInstrumentLine();
@@ -76,8 +90,11 @@ public:
         connect panel, saved MIDI ports and the panes follow. */
     void updateConnectionDisplay();
 
-    /** The link's report of a connected (or, model -1, lost) unit. */
-    void connectedDeviceChanged (const HardwareVersionRecord& record);
+    /** MsgProc::Listener: the link's report of a connected (or, model -1, lost) unit. */
+    void connectedDeviceChanged (const HardwareVersionRecord& record) override;
+
+    /** Every pane that shows the instrument asks it again for its banks. */
+    void refreshInstrumentBrowsers();
 
     /** The line's window picture, and its cover picture for drags. */
     void updateLineImages();
@@ -111,11 +128,11 @@ public:
     versionConponent& getVersionPanel() const noexcept      { return *versionPanel; }
     ConnectStatePanel& getConnectPanel() const noexcept     { return *connectPanel; }
     ModeStateSwitch& getModeSwitch() const noexcept         { return *modeSwitch; }
-    FavFile& getFavourites() const noexcept                 { return *favourites; }
     juce::ComboBox& getSizeSelector() const noexcept        { return *sizeSelector; }
     juce::ImageButton* getResizeCover() const noexcept      { return resizeCover.get(); }
-    juce::Component* getLeftBrowser() const noexcept        { return leftBrowser.get(); }
-    juce::Component* getRightBrowser() const noexcept       { return rightBrowser.get(); }
+    MyPatchBrowserv2* getLeftBrowser() const noexcept       { return leftBrowser.get(); }
+    MyPatchBrowserv2* getRightBrowser() const noexcept      { return rightBrowser.get(); }
+    MsgProc& getDispatcher() const noexcept                 { return *dispatcher; }
     juce::String getBackgroundPictureName() const;
 
     /** The logo's area: clicks there open the maker's web page. */
@@ -132,10 +149,12 @@ private:
     /** Applies the saved or fitted window size; true for the large pictures. */
     bool chooseStartupScale();
     void usePictureSet (bool large);
-    void wireRunningSystem();
     void waitForRunningJobs();
 
+    // The dispatcher, the link over the program's queue, and what joins them to each other and to the banks.
+    std::unique_ptr<MsgProc> dispatcher;
     std::unique_ptr<MidiDeviceBase> midiDevice;
+    std::unique_ptr<LinkWiring> wiring;
     std::unique_ptr<DeviceChangeHandler> deviceChangeWindow;
     std::unique_ptr<AutoResetLabel> statusLine;
     std::unique_ptr<versionConponent> versionPanel;
@@ -147,7 +166,7 @@ private:
     juce::Typeface::Ptr typeface;
 
     // The two browser panes: (42, 116, 672, 714) and (726, 116, 672, 714).
-    std::unique_ptr<juce::Component> leftBrowser, rightBrowser;
+    std::unique_ptr<MyPatchBrowserv2> leftBrowser, rightBrowser;
 
     // The toolbar across the top, and the cover laid over everything while the window is dragged.
     std::array<std::unique_ptr<juce::ImageButton>, numToolbarButtons> toolbarButtons;

@@ -1,6 +1,6 @@
 #include "app/versionConponent.h"
 
-#include "link/MidiDeviceBase.h"
+#include "link/transport/MidiDeviceBase.h"
 
 versionConponent::versionConponent() = default;
 

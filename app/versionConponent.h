@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/HardwareVersionRecord.h"
+#include "link/protocol/HardwareVersionRecord.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

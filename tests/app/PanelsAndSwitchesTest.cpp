@@ -2,7 +2,7 @@
 #include "app/ModeStateSwitch.h"
 #include "app/versionConponent.h"
 #include "banks/SharedState.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 
 #include <gtest/gtest.h>

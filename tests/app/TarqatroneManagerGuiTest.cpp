@@ -6,7 +6,7 @@
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 
@@ -45,6 +45,17 @@ struct EditorFixture : ::testing::Test
 
     TarqatroneManagerGui* editor = nullptr;
 };
+
+/** Runs the message loop until the condition holds, at most timeoutMs. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
@@ -307,6 +318,10 @@ TEST_F (EditorFixture, MainWindowScreenshotsOfBothLines)
         startWith (100, line);
         auto window = openWindow();
         ASSERT_NE (editor, nullptr);
+
+        // Both panes open a bank file of the line.
+        EXPECT_TRUE (pumpUntil ([this] { return editor->getLeftBrowser()->currentLocation.path.isNotEmpty()
+                                             && editor->getRightBrowser()->currentLocation.path.isNotEmpty(); }));
 
         for (auto [id, percent] : { std::pair { 1, 60 }, std::pair { 5, 100 }, std::pair { 10, 150 } })
         {
