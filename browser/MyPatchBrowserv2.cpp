@@ -7,7 +7,6 @@
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
 #include "link/unit/UnitOperations.h"
-#include "resources/Embedded.h"
 
 namespace
 {
@@ -18,12 +17,9 @@ std::unique_ptr<MyImageButton> makePaneButton (const juce::String& caption, cons
 {
     auto button = std::make_unique<MyImageButton>();
     if (withPictures)
-    {
-        button->setPictures (Embedded::picture ("pane_button_normal"), Embedded::picture ("pane_button_pressed"));
-        button->captionColour = juce::Colour (0xff000000);
-    }
-    button->setTooltip (tooltip);
-    button->setButtonText (caption);
+        button->setPaneButtonLook (caption, tooltip);
+    else
+        button->setTooltip (tooltip);
     button->setBounds (bounds);
     return button;
 }

@@ -1,7 +1,6 @@
 #include "MyPathCombobox_v2.h"
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
-#include "resources/Embedded.h"
 
 MyPathCombobox_v2::MyPathCombobox_v2()
 {
@@ -11,10 +10,7 @@ MyPathCombobox_v2::MyPathCombobox_v2()
     sourceSwitch.addListener (this);
     addAndMakeVisible (sourceSwitch);
 
-    revealButton.setPictures (Embedded::picture ("pane_button_normal"), Embedded::picture ("pane_button_pressed"));
-    revealButton.captionColour = juce::Colour (0xff000000);
-    revealButton.setTooltip ("Reveal - Open the folder in Explorer/Finder.");
-    revealButton.setButtonText ("REVEAL");
+    revealButton.setPaneButtonLook ("REVEAL", "Reveal - Open the folder in Explorer/Finder.");
     revealButton.setBounds (590, 0, 68, 28);
     revealButton.addListener (this);
     addAndMakeVisible (revealButton);

@@ -30,10 +30,7 @@ MySearchComponent_v2::MySearchComponent_v2()
     viewSwitch.addListener (this);
     addAndMakeVisible (viewSwitch);
 
-    searchButton.setPictures (Embedded::picture ("pane_button_normal"), Embedded::picture ("pane_button_pressed"));
-    searchButton.captionColour = juce::Colour (0xff000000);
-    searchButton.setTooltip ("Search - Search patches by type/name.");
-    searchButton.setButtonText ("SEARCH");
+    searchButton.setPaneButtonLook ("SEARCH", "Search - Search patches by type/name.");
     searchButton.setBounds (590, 6, 68, 28);
     searchButton.addListener (this);
     addAndMakeVisible (searchButton);

@@ -1,6 +1,7 @@
 #include "MyImageButton.h"
 
 #include "banks/ConstantTables.h"
+#include "resources/Embedded.h"
 
 MyImageButton::MyImageButton()
     : juce::ImageButton (juce::String())
@@ -14,6 +15,14 @@ void MyImageButton::setPictures (const juce::Image& normal, const juce::Image& p
                juce::Image(), 1.0f, juce::Colours::transparentBlack,
                pressed, 1.0f, juce::Colours::transparentBlack,
                0.0f);
+}
+
+void MyImageButton::setPaneButtonLook (const juce::String& newCaption, const juce::String& tooltip)
+{
+    setPictures (Embedded::picture ("pane_button_normal"), Embedded::picture ("pane_button_pressed"));
+    captionColour = juce::Colour (0xff000000);
+    setTooltip (tooltip);
+    setButtonText (newCaption);
 }
 
 void MyImageButton::paint (juce::Graphics& g)

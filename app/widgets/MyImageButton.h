@@ -19,6 +19,10 @@ public:
     /** Gives the button its normal and pressed pictures, redrawn to its size. */
     void setPictures (const juce::Image& normal, const juce::Image& pressed);
 
+    /** The look of the captioned buttons of the browser panes and their bars:
+        the two small pane-button pictures, a black caption and a tooltip. */
+    void setPaneButtonLook (const juce::String& newCaption, const juce::String& tooltip);
+
     void paint (juce::Graphics& g) override;
 
     juce::String caption;

@@ -1,8 +1,11 @@
 #include "app/widgets/MyAlertWindow.h"
 #include "banks/StatusText.h"
 #include "support/MessagePump.h"
+#include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
+
+using namespace namewindows;
 
 namespace
 {
@@ -26,22 +29,6 @@ struct FixedNamesWindow : MyAlertWindow
     void collectNames() override { names = fixedNames; }
     std::vector<juce::String> fixedNames;
 };
-
-struct StatusRecorder
-{
-    StatusRecorder()  { setStatusTextSink ([this] (const juce::String& text) { texts.add (text); }); }
-    ~StatusRecorder() { setStatusTextSink (nullptr); }
-    juce::StringArray texts;
-};
-
-juce::TextButton* findButton (juce::Component& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            if (button->getButtonText() == text)
-                return button;
-    return nullptr;
-}
 
 /** Runs the window modally with the steps done from inside its loop. */
 int runWith (MyAlertWindow& window, std::function<void()> steps)
@@ -73,7 +60,7 @@ TEST (MyAlertWindow, ChecksEachNameForIllegalCharactersThenLengthThenEmptiness)
 
     for (const auto& c : cases)
     {
-        StatusRecorder status;
+        StatusTexts status;
         FixedNamesWindow window (c.names);
         EXPECT_EQ (window.validateNames(), c.text.isEmpty()) << c.names[0];
         EXPECT_EQ (status.texts, c.text.isEmpty() ? juce::StringArray() : juce::StringArray (c.text)) << c.names[0];
@@ -96,7 +83,7 @@ TEST (MyAlertWindow, EditorRefusesTypingPastTheLimitAndCutsAPasteToItsByteWidth)
     EXPECT_EQ (pasted->getText().getNumBytesAsUTF8(), (size_t) 16);
     EXPECT_EQ (pasted->getText().length(), 8);
 
-    StatusRecorder status;
+    StatusTexts status;
     EXPECT_FALSE (window.validateNames());
     EXPECT_EQ (status.texts, juce::StringArray (MyAlertWindow::illegalCharactersText));
 }
@@ -104,7 +91,7 @@ TEST (MyAlertWindow, EditorRefusesTypingPastTheLimitAndCutsAPasteToItsByteWidth)
 TEST (MyAlertWindow, OkAndReturnCloseOnlyOnAValidNameAndCancelClosesWithoutChecking)
 {
     {
-        StatusRecorder status;
+        StatusTexts status;
         EditorNamesWindow window (16);
         auto* editor = window.addNameEditor ("name0", "a/b", "Single Name:");
         window.addEnterKeyListener();
@@ -124,7 +111,7 @@ TEST (MyAlertWindow, OkAndReturnCloseOnlyOnAValidNameAndCancelClosesWithoutCheck
         EXPECT_EQ (window.getNames(), std::vector<juce::String> { "a b" });
     }
     {
-        StatusRecorder status;
+        StatusTexts status;
         EditorNamesWindow window (16);
         window.addNameEditor ("name0", "", "Single Name:");
         window.addEnterKeyListener();

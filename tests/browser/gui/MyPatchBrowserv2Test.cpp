@@ -170,6 +170,7 @@ TEST_F (BrowserPane, MenuMirrorsThePatchTreeOfTheLineAndModeWithFoldersFirst)
     EXPECT_EQ (menuOf (*left), lines ({ "Packs/", "  Factory A.Mordatrone #1", "*User/", "  demo.Mordatrone #2" }));
     EXPECT_EQ (left->currentLocation.itemId, 2);
     EXPECT_EQ (getLastLocalPathLMorda(), lineFolder (true, FolderKeys::user).getChildFile ("demo.Mordatrone").getFullPathName());
+    saveScaledSnapshots (*left, "pane-morda-computer-tiles", { 1.0f });
 }
 
 TEST_F (BrowserPane, ChoosingAnEntryOpensItInBothViewsAndItSurvivesARestart)

@@ -2,28 +2,16 @@
 #include "browser/MyTableviewModel.h"
 #include "banks/BankDatManager.h"
 #include "banks/ManagerTestSupport.h"
-#include "app/widgets/MyAlertWindow.h"
+#include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
 
 using namespace managertest;
 
+using namespace namewindows;
+
 namespace
 {
-MyAlertWindow* modalNameWindow()
-{
-    return dynamic_cast<MyAlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
-juce::TextButton* findButton (juce::Component& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            if (button->getButtonText() == text)
-                return button;
-    return nullptr;
-}
-
 /** A bank file of each line opened in the bank slot manager and shown by a
     list view, renamed through the real rename windows. */
 class RenameIntoBankFile : public ::testing::TestWithParam<bool>
@@ -64,14 +52,7 @@ protected:
     /** Renames slot with steps done on the open window. */
     void rename (int slot, std::function<void (MyAlertWindow&)> steps)
     {
-        juce::MessageManager::callAsync ([steps]
-        {
-            auto* window = modalNameWindow();
-            ASSERT_NE (window, nullptr);
-            steps (*window);
-            if (window->isCurrentlyModal())
-                window->exitModalState (0);
-        });
+        whenOpen (std::move (steps));
         list->model->renameSlot (slot);
         flushMessages();
     }
@@ -95,7 +76,7 @@ TEST_P (RenameIntoBankFile, MultiRenamedWithNamePartsWritesAllThreeNames)
         EXPECT_EQ (window.getTextEditor ("Upper Name")->getText(), "U7");
         window.getTextEditor ("Multi Name")->setText ("Night Choir", false);
         dynamic_cast<juce::ToggleButton*> (window.getCustomComponent (0))->setToggleState (true, juce::sendNotificationSync);
-        findButton (window, "    OK    ")->onClick();
+        pressOk (window);
     });
 
     MultiTarqaDat written;
@@ -119,10 +100,10 @@ TEST_P (RenameIntoBankFile, RefusedNamesChangeNothingAndReturnConfirmsAValidOne)
         for (const auto& refused : { juce::String(), juce::String ("A~B"), juce::String (juce::CharPointer_UTF8 ("\xc3\x85ngel")) })
         {
             editor->setText (refused, false);
-            findButton (window, "    OK    ")->onClick();
+            pressOk (window);
             EXPECT_TRUE (window.isCurrentlyModal());
         }
-        findButton (window, "CANCEL")->onClick();
+        pressCancel (window);
     });
     EXPECT_EQ (bytesOf (file), before);
     EXPECT_EQ (status.take(), said ("The new name is empty.", MyAlertWindow::illegalCharactersText,

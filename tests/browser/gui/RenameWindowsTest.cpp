@@ -1,35 +1,14 @@
 #include "browser/AuthorRenameAlertWindow.h"
 #include "browser/PatchRenameAlertWindow.h"
-#include "banks/StatusText.h"
 #include "support/Artefacts.h"
+#include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
 
+using namespace namewindows;
+
 namespace
 {
-struct StatusRecorder
-{
-    StatusRecorder()  { setStatusTextSink ([this] (const juce::String& text) { texts.add (text); }); }
-    ~StatusRecorder() { setStatusTextSink (nullptr); }
-    juce::StringArray texts;
-};
-
-MyAlertWindow* modalNameWindow()
-{
-    return dynamic_cast<MyAlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
-juce::TextButton* findButton (juce::Component& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            if (button->getButtonText() == text)
-                return button;
-    return nullptr;
-}
-
-void pressOk (MyAlertWindow& window)   { findButton (window, "    OK    ")->onClick(); }
-
 void saveWindow (MyAlertWindow& window, const juce::String& name)
 {
     saveTestArtefact (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), name);
@@ -39,14 +18,7 @@ void saveWindow (MyAlertWindow& window, const juce::String& name)
 template <typename Run>
 std::vector<juce::String> renameWith (Run run, std::function<void (MyAlertWindow&)> steps)
 {
-    juce::MessageManager::callAsync ([steps]
-    {
-        auto* window = modalNameWindow();
-        ASSERT_NE (window, nullptr);
-        steps (*window);
-        if (window->isCurrentlyModal())
-            window->exitModalState (0);   // never leave a test hanging
-    });
+    whenOpen (std::move (steps));
     return run();
 }
 }
@@ -98,7 +70,7 @@ TEST (PatchRenameAlertWindow, RunnerReturnsAcceptedNamesAndStaysOpenOnRefusedOne
 
     for (const auto& c : cases)
     {
-        StatusRecorder status;
+        StatusTexts status;
         bool stayedOpen = false;
         const auto names = renameWith ([] { return runPatchRenameWindow ("Rename Patch", { "Old" }, 16, false); },
                                        [&] (MyAlertWindow& window)
@@ -119,7 +91,7 @@ TEST (PatchRenameAlertWindow, RunnerReturnsAcceptedNamesAndStaysOpenOnRefusedOne
                                        [] (MyAlertWindow& window)
                                        {
                                            window.getTextEditor ("Multi Name")->setText ("Unused", false);
-                                           findButton (window, "CANCEL")->onClick();
+                                           pressCancel (window);
                                        });
     EXPECT_TRUE (cancelled.empty());
 }
@@ -146,7 +118,7 @@ TEST (PatchRenameAlertWindow, MultiRenameWithNamePartsReturnsAllThreeNames)
 
 TEST (AuthorRenameAlertWindow, RefusesAnEmptyDesignerAndAcceptsALaterValidOne)
 {
-    StatusRecorder status;
+    StatusTexts status;
     bool stayedOpen = false;
     const auto names = renameWith ([] { return runAuthorRenameWindow ("Rename Author", "Ann", 16); },
                                    [&] (MyAlertWindow& window)
