@@ -1,0 +1,127 @@
+#include "ConnectedUnit.h"
+
+#include "banks/SharedState.h"
+#include "banks/UnitBackupImage.h"
+#include "link/LinkHooks.h"
+#include "link/ResponseCallbacks.h"
+#include "platform/CdcPortSource.h"
+
+#include <chrono>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
+{
+    const bool overSerial = model >= 5;
+    g_isMordaLine = overSerial;
+
+    setBackupArchiveWriter ([] (UnitBackupImage& image) { return writeBackupArchive (image, image.filePath); });
+    queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
+    proc = std::make_unique<MsgProc> (*queue, &progress, true);
+    MsgProc::setInstance (proc.get());
+    proc->setInstrumentBankApplier (&applier);
+
+    LinkHooks hooks;
+    hooks.progressWindow = [this] { return &progress; };
+    setLinkHooks (hooks);
+    proc->installLinkHooks();
+
+    MidiDeviceBase::Options options;
+    options.queue = queue.get();
+
+    if (overSerial)
+    {
+        ptyUnit = std::make_unique<PtyInstrumentPort> (model);
+        ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+        cdcPorts->setPorts ({ FakeCdcPortSource::port (ptyUnit->getDevicePath()) });
+        setCdcPortSource (cdcPorts);
+    }
+    else
+    {
+        midiUnit = std::make_unique<InProcessInstrumentLink> (model);
+        midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+        midi->setInputs ({ "Through", "TARQATRONE" });
+        midi->setOutputs ({ "Through", "TARQATRONE" });
+        midi->setSendHandler ([this] (const juce::MidiMessage& message)
+        {
+            midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
+        });
+        midiUnit->setReceiver ([this] (const std::vector<uint8_t>& frame) { midi->deliver (frame); });
+        options.midi = midi;
+    }
+
+    link = std::make_unique<MidiDeviceBase> (options);
+    g_midiDevice = link.get();
+    link->setTransport (overSerial ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+}
+
+ConnectedUnit::~ConnectedUnit()
+{
+    if (midiUnit != nullptr)
+        midiUnit->setReceiver (nullptr);
+
+    setLinkHooks ({});
+    g_midiDevice = nullptr;
+    link = nullptr;
+    MsgProc::setInstance (nullptr);
+    proc = nullptr;
+    midiUnit = nullptr;
+    ptyUnit = nullptr;
+    queue = nullptr;
+    setCdcPortSource (nullptr);
+    setBackupArchiveWriter ({});
+    g_connectedDeviceType = -1;
+    g_isMordaLine = false;
+}
+
+bool ConnectedUnit::connect()
+{
+    const bool opened = ptyUnit != nullptr ? link->connectCdc (enumerateCdcPorts (0).at (0))
+                                           : link->connectMidi (1, 1);
+
+    return opened && runUntil ([this] { return g_connectedDeviceType == model; });
+}
+
+bool ConnectedUnit::runUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        juce::dispatchNextMessageOnSystemQueue (false);   // waits for the next message, as the program's loop does
+    }
+
+    return true;
+}
+
+bool ConnectedUnit::isIdle() const
+{
+    return proc->getInFlightCount() + proc->getPendingCount() == 0 && queue->getQueuedCount() == 0;
+}
+
+std::string unitDifferences (const SimulatedInstrument::Memory& a, const SimulatedInstrument::Memory& b)
+{
+    std::string found;
+    const auto note = [&found] (const std::string& what) { if (found.size() < 400) found += what + "; "; };
+
+    for (std::size_t bank = 0; bank < SimulatedInstrument::patchBankCount; ++bank)
+        for (std::size_t slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
+            if (a.patches[bank][slot] != b.patches[bank][slot])
+                note ("patch " + std::to_string (bank) + "/" + std::to_string (slot));
+
+    for (std::size_t index = 0; index < SimulatedInstrument::multiBankCount; ++index)
+        for (std::size_t slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
+            if (a.multis[index][slot] != b.multis[index][slot])
+                note ("multi " + std::to_string (index) + "/" + std::to_string (slot));
+
+    if (a.favourites != b.favourites)     note ("favourites");
+    if (a.microTunings != b.microTunings) note ("micro-tunings");
+    if (a.phrase != b.phrase)             note ("phrase");
+    return found;
+}
