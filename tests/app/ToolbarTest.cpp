@@ -1,0 +1,225 @@
+#include "app/Toolbar.h"
+#include "app/ToolbarCommands.h"
+#include "banks/FactoryFiles.h"
+#include "banks/SharedState.h"
+#include "banks/StatusText.h"
+#include "banks/UserFolders.h"
+#include "browser/BankCommands.h"
+#include "link/ProgressDialog.h"
+#include "resources/Embedded.h"
+#include "support/Artefacts.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+namespace
+{
+/** Stands in for the main editor: the window picture under the toolbar. */
+struct EditorStandIn : public juce::Component, public juce::MessageListener
+{
+    EditorStandIn() { setSize (1440, 900); }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.drawImageAt (Embedded::picture (juce::String ("window_") + Embedded::lineName (g_isMordaLine)), 0, 0);
+    }
+
+    void handleMessage (const juce::Message&) override {}
+};
+
+void pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+struct Expected
+{
+    Toolbar::Command command;
+    juce::Rectangle<int> bounds;
+    const char* tooltip;
+};
+
+const Expected table[] = {
+    { Toolbar::newSingleBank, { 437, 14, 76, 70 }, "New Single Bank - Create a new Single bank." },
+    { Toolbar::newMultiBank,  { 513, 14, 76, 70 }, "New Multi Bank - Create a new Multi bank." },
+    { Toolbar::importBank,    { 589, 14, 76, 70 }, "Import - Browse for a new bank to import." },
+    { Toolbar::exportBanks,   { 665, 14, 76, 70 }, "Export - " },
+    { Toolbar::renamePatch,   { 757, 14, 56, 70 }, "Rename - Change selected patch name." },
+    { Toolbar::cutPatches,    { 813, 14, 56, 70 }, "Cut (Ctrl + X) - Cut the highlighted patch(es)." },
+    { Toolbar::copyPatches,   { 869, 14, 56, 70 }, "Copy (Ctrl + C) - Copy the highlighted patch(es)." },
+    { Toolbar::pastePatches,  { 925, 14, 56, 70 }, "Paste (Ctrl + V) - Paste the highlighted patch(es)." },
+    { Toolbar::deletePatches, { 981, 14, 56, 70 }, "Delete (Delete) - Delete the highlighted patch(es)." },
+    { Toolbar::backupUnit,    { 1053, 14, 56, 70 }, "Backup Unit - Backup all banks." },
+    { Toolbar::restoreUnit,   { 1109, 14, 56, 70 }, "Restore Unit - Restore all banks." },
+    { Toolbar::refresh,       { 1165, 14, 56, 70 }, "Refresh - Refresh both browsers." },
+    { Toolbar::updateDevice,  { 1221, 14, 56, 70 }, "Update Device - Update device firmware." },
+};
+}
+
+TEST (Toolbar, ThirteenButtonsWithTheirPlacesTooltipsPicturesAndClicks)
+{
+    EditorStandIn editor;
+    Toolbar toolbar (editor);
+    std::vector<Toolbar::Command> clicked;
+    toolbar.onCommand = [&clicked] (Toolbar::Command c) { clicked.push_back (c); };
+
+    for (const bool large : { false, true })
+    {
+        toolbar.build (large);
+        SCOPED_TRACE (large ? "large set" : "small set");
+        EXPECT_EQ (editor.getNumChildComponents(), 14) << "a rebuild replaces the buttons";
+
+        for (const auto& row : table)
+        {
+            auto* button = toolbar.getButton (row.command);
+            ASSERT_NE (button, nullptr);
+            EXPECT_EQ (button->getBounds(), row.bounds) << row.tooltip;
+            EXPECT_TRUE (button->getTooltip().startsWith (row.tooltip));
+            EXPECT_TRUE (button->isVisible() && button->isEnabled());
+            EXPECT_EQ (button->getNormalImage().getBounds(), (large ? row.bounds * 2 : row.bounds).withZeroOrigin());
+            EXPECT_EQ (button->getDownImage().getBounds(), button->getNormalImage().getBounds());
+            EXPECT_FALSE (button->getNormalImage() == button->getDownImage()) << "a pressed picture of its own";
+            EXPECT_TRUE (static_cast<juce::Component*> (button)->hitTest (0, 0)) << "the whole rectangle is clickable";
+        }
+
+        auto* cover = toolbar.getResizeCover();
+        EXPECT_EQ (cover->getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
+        EXPECT_FALSE (cover->isVisible());
+        EXPECT_TRUE (cover->isAlwaysOnTop());
+        EXPECT_EQ (cover->getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 480, 300));
+        EXPECT_EQ (cover->getTooltip(), juce::String());
+
+        // Every button starts its own command; the cover starts none.
+        clicked.clear();
+        for (const auto& row : table)
+            toolbar.getButton (row.command)->triggerClick();
+        cover->triggerClick();
+        pumpMessages();
+        ASSERT_EQ (clicked.size(), std::size (table));
+        for (size_t i = 0; i < clicked.size(); ++i)
+            EXPECT_EQ (clicked[i], table[i].command);
+
+        // Both picture sets, as the window shows them at 100 and 150 percent.
+        const auto area = juce::Rectangle<int> (420, 0, 880, 100);
+        saveTestArtefact (editor.createComponentSnapshot (area, true, large ? 1.5f : 1.0f),
+                          large ? "toolbar-large-set-150" : "toolbar-small-set-100");
+
+        // A pressed button shows its pressed picture.
+        auto* copy = toolbar.getButton (Toolbar::copyPatches);
+        copy->setState (juce::Button::buttonDown);
+        saveTestArtefact (editor.createComponentSnapshot (copy->getBounds().expanded (4), true, large ? 2.0f : 1.0f),
+                          large ? "toolbar-copy-pressed-large" : "toolbar-copy-pressed-small");
+        copy->setState (juce::Button::buttonNormal);
+    }
+}
+
+//==============================================================================
+class ToolbarCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_isMordaLine = false;
+        ASSERT_TRUE (createDataFolders());
+        setStatusTextSink ([this] (const juce::String& text) { texts.add (text); });
+
+        auto record = [this] (const char* what) { return [this, what] { const juce::ScopedLock l (lock); calls.add (what); }; };
+        commands.panes.createNewBank = [this] (int type) { calls.add ("new " + juce::String (type)); };
+        commands.panes.renameSelectedPatch = record ("rename");
+        commands.panes.cutSelection = record ("cut");
+        commands.panes.pasteSelection = record ("paste");
+        commands.panes.deleteSelection = record ("delete");
+        commands.panes.reloadComputerPanes = record ("reload computer");
+        commands.panes.reloadInstrumentPanes = record ("reload instrument");
+        commands.panes.clearTilesSelections = record ("clear tiles");
+    }
+
+    void TearDown() override
+    {
+        setBankCommandDialogs ({});
+        setStatusTextSink (nullptr);
+        ProgressDialog::deleteInstance();
+    }
+
+    juce::StringArray getCalls() { const juce::ScopedLock l (lock); return calls; }
+
+    EditorStandIn editor;
+    ToolbarCommands commands { editor };
+    juce::CriticalSection lock;
+    juce::StringArray calls, texts;
+};
+
+TEST_F (ToolbarCommandsTest, EachButtonStartsItsCommand)
+{
+    commands.run (Toolbar::newSingleBank);
+    commands.run (Toolbar::newMultiBank);
+    commands.run (Toolbar::renamePatch);
+    commands.run (Toolbar::updateDevice);   // no updater yet: nothing at all
+    EXPECT_EQ (getCalls(), juce::StringArray ({ "new 0", "new 1", "rename" }));
+    EXPECT_TRUE (texts.isEmpty());
+
+    // Backup and Restore without a unit say so; Restore still reloads the instrument panes.
+    calls.clear();
+    commands.run (Toolbar::backupUnit);
+    commands.run (Toolbar::restoreUnit);
+    EXPECT_EQ (texts, juce::StringArray ({ "Please connect to Tarqatrone first.", "Please connect to Tarqatrone first." }));
+    EXPECT_EQ (getCalls(), juce::StringArray ({ "reload instrument" }));
+
+    // An import that copied a bank reloads the computer panes afterwards; a cancelled one does not.
+    const auto bank = juce::File::createTempFile ("Imported.tarqa");
+    ASSERT_TRUE (createEmptyBankFile (bank.getFullPathName()));
+    juce::StringArray chosen;
+    BankCommandDialogs dialogs;
+    dialogs.chooseImportFiles = [&chosen] (const juce::String&, const juce::String&, const juce::File&) { return chosen; };
+    setBankCommandDialogs (dialogs);
+
+    calls.clear();
+    commands.run (Toolbar::importBank);
+    pumpMessages();
+    EXPECT_TRUE (getCalls().isEmpty());
+    chosen = { bank.getFullPathName() };
+    commands.run (Toolbar::importBank);
+    EXPECT_TRUE (getCalls().isEmpty()) << "reloaded later, not inside the command";
+    pumpMessages();
+    EXPECT_EQ (getCalls(), juce::StringArray ("reload computer"));
+    juce::File (getFolderPath (getLineFolders(), FolderKeys::packs)).getChildFile (bank.getFileName()).deleteFile();
+    bank.deleteFile();
+
+    // Refresh clears the tiles, then reloads the computer panes and looks for the unit.
+    calls.clear();
+    texts.clear();
+    commands.run (Toolbar::refresh);
+    EXPECT_EQ (getCalls(), juce::StringArray ("clear tiles"));
+    pumpMessages();
+    EXPECT_EQ (getCalls(), juce::StringArray ({ "clear tiles", "reload computer" }));
+    EXPECT_EQ (texts, juce::StringArray ("Tarqatrone not detected!"));
+}
+
+TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneReplaces)
+{
+    std::atomic<bool> offMessageThread { false }, modal { false }, done { false };
+    commands.panes.copySelection = [&]
+    {
+        offMessageThread = ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+        juce::MessageManager::callAsync ([&] { modal = juce::Component::getCurrentlyModalComponent() != nullptr; done = true; });
+    };
+
+    commands.run (Toolbar::copyPatches);
+    std::weak_ptr<CommonWaitWindow> first = commands.getWaitWindow();
+    ASSERT_FALSE (first.expired());
+    pumpUntil ([&] { return done && juce::Component::getCurrentlyModalComponent() == nullptr; });
+    EXPECT_TRUE (offMessageThread);
+    EXPECT_TRUE (modal) << "the toolbar takes no clicks while the command runs";
+
+    for (auto command : { Toolbar::cutPatches, Toolbar::pastePatches, Toolbar::deletePatches })
+    {
+        commands.run (command);
+        EXPECT_TRUE (first.expired()) << "the new window released the one before";
+        first = commands.getWaitWindow();
+        pumpUntil ([&] { return getCalls().size() > 0 && juce::Component::getCurrentlyModalComponent() == nullptr; });
+        calls.clear();
+    }
+}
