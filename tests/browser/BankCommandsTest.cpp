@@ -5,6 +5,7 @@
 #include "banks/SettingsStore.h"
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
+#include "fakes/ScriptedBankDialogs.h"
 #include "link/MidiDeviceBase.h"
 
 #include <gtest/gtest.h>
@@ -49,29 +50,10 @@ protected:
 
         setStatusTextSink ([this] (const juce::String& text) { texts.add (text); });
 
-        BankCommandDialogs dialogs;
-        dialogs.chooseSaveFile = [this] (const juce::String& title, const juce::String& pattern, const juce::File& start)
-        {
-            asked.add (title + "|" + pattern + "|" + start.getFullPathName());
-            return answer;
-        };
-        dialogs.chooseExistingFile = dialogs.chooseSaveFile;
-        dialogs.chooseImportFiles = [this] (const juce::String& title, const juce::String& pattern, const juce::File& start)
-        {
-            asked.add (title + "|" + pattern + "|" + start.getFullPathName());
-            return importAnswer;
-        };
-        dialogs.askYesNo = [this] (const juce::String& title, const juce::String& message)
-        {
-            asked.add (title + "|" + message);
-            return yes;
-        };
-        setBankCommandDialogs (dialogs);
     }
 
     void TearDown() override
     {
-        setBankCommandDialogs ({});
         setStatusTextSink (nullptr);
         outside.deleteRecursively();
         resetSettings();
@@ -112,10 +94,12 @@ protected:
     }
 
     juce::File outside { juce::File::createTempFile ("chosen") };
-    juce::StringArray texts, asked;
-    juce::String answer;
-    juce::StringArray importAnswer;
-    bool yes = true;
+    juce::StringArray texts;
+    ScriptedBankDialogs dialogs;
+    juce::StringArray& asked = dialogs.asked;
+    juce::String& answer = dialogs.answer;
+    juce::StringArray& importAnswer = dialogs.importAnswer;
+    bool& yes = dialogs.yes;
 };
 
 INSTANTIATE_TEST_SUITE_P (Lines, BankCommandsTest, ::testing::Values (false, true),

@@ -3,6 +3,7 @@
 #include "banks/StatusText.h"
 #include "banks/UnitBackupImage.h"
 #include "banks/UserFolders.h"
+#include "fakes/ScriptedBankDialogs.h"
 #include "sim/ConnectedUnit.h"
 
 #include <gtest/gtest.h>
@@ -36,40 +37,16 @@ protected:
 
         setStatusTextSink ([this] (const juce::String& text) { texts.add (text); });
 
-        BankCommandDialogs dialogs;
-        dialogs.chooseSaveFile = [this] (const juce::String& title, const juce::String& pattern, const juce::File& start)
-        {
-            asked.add (title + "|" + pattern + "|" + start.getFullPathName());
-            return answer;
-        };
-        dialogs.chooseExistingFile = dialogs.chooseSaveFile;
-        dialogs.askYesNo = [this] (const juce::String& title, const juce::String& message)
-        {
-            asked.add (title + "|" + message);
-            return yes;
-        };
-        setBankCommandDialogs (dialogs);
     }
 
     void TearDown() override
     {
-        setBankCommandDialogs ({});
         setStatusTextSink (nullptr);
         unit = nullptr;
         resetBackupImage();
     }
 
-    bool hasMultis() const         { return GetParam().model != 1; }
     juce::String extension() const { return backupExtensionFor (GetParam().model); }
-
-    /** Runs the command and waits for its sequence to end. */
-    std::optional<bool> run (void (*command) (int, SequenceOutcome), int timeoutMs = 100000)
-    {
-        std::optional<bool> outcome;
-        command (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
-        unit->runUntil ([&outcome] { return outcome.has_value(); }, timeoutMs);
-        return outcome;
-    }
 
     /** Lets whatever was posted reach the unit, then the requests it has seen. */
     std::size_t requestsAfterSettling()
@@ -80,74 +57,16 @@ protected:
 
     std::unique_ptr<ConnectedUnit> unit;
     juce::File backupFolder;
-    juce::StringArray texts, asked;
-    juce::String answer;
-    bool yes = true;
+    juce::StringArray texts;
+    ScriptedBankDialogs dialogs;
+    juce::StringArray& asked = dialogs.asked;
+    juce::String& answer = dialogs.answer;
 };
 
 INSTANTIATE_TEST_SUITE_P (Models, BankCommandsOnUnit,
                           ::testing::Values (Model { "ZentarWithMultis", 3 }, Model { "PramvaleWithoutMultis", 1 },
                                              Model { "Mordatrone", 6 }),
                           [] (const ::testing::TestParamInfo<Model>& info) { return std::string (info.param.name); });
-}
-
-TEST_P (BankCommandsOnUnit, BackupReplacesTheOldFileAndRestorePutsTheUnitBackByteForByte)
-{
-    const auto file = backupFolder.getChildFile ("unit." + extension());
-    ASSERT_TRUE (file.replaceWithText ("an older backup"));
-    const auto original = unit->memory();
-
-    answer = file.getFullPathName();
-    const auto backedUp = run (backupUnit);
-    ASSERT_TRUE (backedUp.has_value());
-    EXPECT_TRUE (*backedUp);
-    EXPECT_TRUE (asked[0].startsWith ("Backup Unit|*." + extension() + ";"));
-    EXPECT_TRUE (asked[0].endsWith ("|" + backupFolder.getFullPathName()));
-    EXPECT_EQ (theBackupImage().multis[0].isFull(), hasMultis());
-
-    auto reread = std::make_unique<UnitBackupImage>();
-    ASSERT_TRUE (reread->load (file.getFullPathName())) << "the new backup replaced the old file";
-    EXPECT_TRUE (reread->banks[7].isFull());
-    EXPECT_EQ (reread->multis[4].isFull(), hasMultis());
-
-    // Change everything the backup holds, then restore it.
-    unit->withUnit ([this] (SimulatedInstrument& u)
-    {
-        u.memory.patches[0][5] = u.makePatch ("CHANGED", 999);
-        u.memory.patches[7][127].clear();
-        if (hasMultis())
-        {
-            u.memory.patches[8][1] = u.makePatch ("PART", 998);
-            u.memory.multis[4][0] = u.makeMultiRecord ("MULTI", 997);
-        }
-        u.memory.favourites = { 7 };
-        u.memory.microTunings[3] = { 1, 2, 3 };
-        if (u.isMordaLine())
-            u.memory.phrase = { 5 };
-        return 0;
-    });
-    const auto changed = unit->memory();
-    ASSERT_NE (unitDifferences (changed, original), "");
-
-    // NO sends nothing.
-    const auto requestsBefore = requestsAfterSettling();
-    yes = false;
-    restoreUnit (GetParam().model, {});
-    EXPECT_EQ (requestsAfterSettling(), requestsBefore);
-    EXPECT_EQ (asked.size(), 3);
-    EXPECT_EQ (asked[2], juce::String ("WARNING!|This will replace ALL banks on the ")
-                             + (GetParam().model >= 5 ? "Mordatrone" : "Tarqatrone") + ". Proceed?");
-    EXPECT_EQ (unitDifferences (unit->memory(), changed), "");
-
-    yes = true;
-    const auto restored = run (restoreUnit);
-    ASSERT_TRUE (restored.has_value());
-    EXPECT_TRUE (*restored);
-    EXPECT_TRUE (asked[3].startsWith ("Restore Unit|*." + extension() + ";"));
-
-    const auto after = unit->withUnit ([] (SimulatedInstrument& u) { return std::make_pair (u.memory, u.flash); });
-    EXPECT_EQ (unitDifferences (after.first, original), "");
-    EXPECT_EQ (unitDifferences (after.second, original), "") << "burned";
 }
 
 TEST_P (BankCommandsOnUnit, CancelledBackupLeavesTheOldFileAsItWas)

@@ -85,6 +85,15 @@ bool ConnectedUnit::connect()
     return opened && runUntil ([this] { return g_connectedDeviceType == model; });
 }
 
+void ConnectedUnit::useLargeMidiSlices()
+{
+    if (midiUnit == nullptr)
+        return;
+
+    queue->sliceSize = 1024;
+    midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.setSliceSize (1024); return 0; });
+}
+
 bool ConnectedUnit::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);

@@ -27,6 +27,11 @@ public:
     /** Opens the ports and waits for the model reply; false when it never came. */
     bool connect();
 
+    /** Slices of 1024 bytes both ways over MIDI instead of 128: the same
+        protocol in an eighth of the frames, for tests about what travels
+        rather than how it is cut (the link's own tests cover 128). */
+    void useLargeMidiSlices();
+
     /** Runs the message loop until the condition holds; false after timeoutMs. */
     bool runUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
