@@ -3,8 +3,8 @@
 #include "ExportBanksToExcel.h"
 #include "banks/SharedState.h"
 #include "browser/BankCommands.h"
-#include "link/DeviceDetection.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/DeviceDetection.h"
+#include "link/transport/MidiDeviceBase.h"
 
 namespace
 {

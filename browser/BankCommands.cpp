@@ -12,7 +12,7 @@
 #include "banks/TarqaDat.h"
 #include "banks/UnitBackupImage.h"
 #include "banks/UserFolders.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/MidiDeviceBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

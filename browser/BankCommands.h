@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/UnitOperations.h"
+#include "link/unit/UnitOperations.h"
 
 #include <juce_core/juce_core.h>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
 #include "browser/BankCommands.h"
-#include "link/ProgressDialog.h"
+#include "link/windows/ProgressDialog.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"

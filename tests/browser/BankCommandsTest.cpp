@@ -6,7 +6,7 @@
 #include "banks/StatusText.h"
 #include "banks/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
-#include "link/MidiDeviceBase.h"
+#include "link/transport/MidiDeviceBase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 
 #include "banks/SharedState.h"
 #include "banks/UnitBackupImage.h"
-#include "link/LinkHooks.h"
-#include "link/ResponseCallbacks.h"
 #include "platform/CdcPortSource.h"
 
 #include <chrono>
@@ -18,17 +16,8 @@ ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
     const bool overSerial = model >= 5;
     g_isMordaLine = overSerial;
 
-    setBackupArchiveWriter ([] (UnitBackupImage& image) { return writeBackupArchive (image, image.filePath); });
     queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
     proc = std::make_unique<MsgProc> (*queue, &progress, true);
-    MsgProc::setInstance (proc.get());
-    proc->setInstrumentBankApplier (&applier);
-
-    LinkHooks hooks;
-    hooks.progressWindow = [this] { return &progress; };
-    setLinkHooks (hooks);
-    proc->installLinkHooks();
-
     MidiDeviceBase::Options options;
     options.queue = queue.get();
 
@@ -54,7 +43,7 @@ ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
     }
 
     link = std::make_unique<MidiDeviceBase> (options);
-    g_midiDevice = link.get();
+    wiring = wireLink ({ proc.get(), link.get(), nullptr, &applier });
     link->setTransport (overSerial ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
 }
 
@@ -63,16 +52,13 @@ ConnectedUnit::~ConnectedUnit()
     if (midiUnit != nullptr)
         midiUnit->setReceiver (nullptr);
 
-    setLinkHooks ({});
-    g_midiDevice = nullptr;
+    wiring = nullptr;
     link = nullptr;
-    MsgProc::setInstance (nullptr);
     proc = nullptr;
     midiUnit = nullptr;
     ptyUnit = nullptr;
     queue = nullptr;
     setCdcPortSource (nullptr);
-    setBackupArchiveWriter ({});
     g_connectedDeviceType = -1;
     g_isMordaLine = false;
 }

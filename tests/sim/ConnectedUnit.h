@@ -6,9 +6,10 @@
 #include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeTransferProgress.h"
 #include "fakes/RecordingBankApplier.h"
-#include "link/MidiDeviceBase.h"
-#include "link/MsgProc.h"
-#include "link/SysExMessageQueue.h"
+#include "link/LinkWiring.h"
+#include "link/dispatch/MsgProc.h"
+#include "link/dispatch/SysExMessageQueue.h"
+#include "link/transport/MidiDeviceBase.h"
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,7 @@ public:
     std::unique_ptr<SysExMessageQueue> queue;
     std::unique_ptr<MsgProc> proc;
     std::unique_ptr<MidiDeviceBase> link;
+    std::unique_ptr<LinkWiring> wiring;
 
 private:
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
