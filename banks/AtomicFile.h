@@ -3,9 +3,29 @@
 #include <juce_core/juce_core.h>
 
 /** Replaces target with the given bytes so that a failure never damages the
-    old file: the bytes go to a hidden temporary file beside the target, which
-    is flushed to disk, read back and compared, and only then renamed over the
-    target. Returns false (leaving the old file as it was and no temporary file
-    behind) when any step fails, when the target is a folder or when the
-    target's folder does not exist. */
+    old file: the bytes go to a hidden temporary file beside the file, which
+    is flushed to disk, read back and compared, given the old file's
+    permissions and only then renamed over it; the folder is synced after the
+    rename.
+
+    A symbolic link is followed: the file it points to is replaced and the
+    link stays a link. A read-only file is refused and left as it is. Hidden
+    temporary files that an interrupted earlier replacement of the same file
+    left behind are removed first.
+
+    Returns false (leaving the old file as it was and no temporary file
+    behind) when any step fails, when the file is read-only, when the target
+    is a folder or when the target's folder does not exist. */
 bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes);
+
+/** The file that writing to target changes: target itself, or the file at
+    the end of its chain of symbolic links. */
+juce::File resolveLinkedFile (const juce::File& target);
+
+/** True when the file (after links) exists and may not be written: it has no
+    write permission bit, or this process may not write it. */
+bool isReadOnlyFile (const juce::File& target);
+
+/** True when name is a hidden temporary file of a replacement of target
+    (".<name>_temp<hex digits><extension>" beside it). */
+bool isTemporaryFileOf (const juce::File& target, const juce::String& name);

@@ -1,4 +1,6 @@
 #include "BankDatManager.h"
+#include "AtomicFile.h"
+#include "BankFileSupport.h"
 #include "BankEditTexts.h"
 #include "StatusText.h"
 
@@ -145,7 +147,9 @@ bool BankDatManager::saveAndReport (BankDatBase& bank)
     if (bank.save() == 0)
         return true;
 
-    postStatusText (BankEditTexts::saveFailed (bank.getBankInfo().path));
+    const auto path = bank.getBankInfo().path;
+    postStatusText (isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path)
+                                                       : BankEditTexts::saveFailed (path));
     return false;
 }
 
@@ -231,11 +235,16 @@ void BankDatManager::loadFile (PaneEntry& entry, const juce::String& path)
         result = multi->load (path);
 
     // An unreadable file leaves an empty bank with the file's path: saving it
-    // would replace the user's file, so nothing may edit it.
-    entry.readOnly = result != 0;
+    // would replace the user's file, so nothing may edit it. Nor may anything
+    // edit a file the user made read-only: no edit of it could be saved.
+    const bool readOnlyFile = result == 0 && isReadOnlyFile (bankFileAt (path));
+    entry.readOnly = result != 0 || readOnlyFile;
+    entry.readOnlyText = result != 0 ? BankEditTexts::unreadable (path)
+                       : readOnlyFile ? BankEditTexts::readOnlyFile (path)
+                       : juce::String();
 
     if (entry.readOnly)
-        postStatusText (BankEditTexts::unreadable (path));
+        postStatusText (entry.readOnlyText);
 }
 
 void BankDatManager::releasePane (int pane)
@@ -267,6 +276,7 @@ void BankDatManager::deletePaneBank (PaneEntry& entry)
 
     entry.useCount = 0;
     entry.readOnly = false;
+    entry.readOnlyText = {};
 }
 
 BankDatBase* BankDatManager::getPaneBank (int pane) const
@@ -297,8 +307,13 @@ bool BankDatManager::refuseWhenReadOnly (int pane)
     if (! isPaneReadOnly (pane))
         return false;
 
-    postStatusText (BankEditTexts::unreadable (panes[pane].bank->getBankInfo().path));
+    postStatusText (panes[pane].readOnlyText);
     return true;
+}
+
+juce::String BankDatManager::getPaneReadOnlyText (int pane) const
+{
+    return isPaneReadOnly (pane) ? panes[pane].readOnlyText : juce::String();
 }
 
 //==============================================================================

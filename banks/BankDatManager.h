@@ -89,6 +89,11 @@ public:
         changes it, so its file stays as it was. */
     bool isPaneReadOnly (int pane) const;
 
+    /** Why the pane is read-only, as a sentence a view can show (the file is
+        damaged, could not be read, or may not be written); empty when it is
+        not read-only. */
+    juce::String getPaneReadOnlyText (int pane) const;
+
     /** Blocks until no edit job is running. */
     void waitForEditJobs();
 
@@ -127,7 +132,8 @@ private:
     {
         std::unique_ptr<BankDatBase> bank;
         int useCount = 0;
-        bool readOnly = false;   // the bank file could not be read
+        bool readOnly = false;      // the bank file could not be read, or may not be written
+        juce::String readOnlyText;  // why, for the status line and the views
     };
 
     /** Running edit jobs; shared with the jobs so a job can end after the manager. */

@@ -32,4 +32,9 @@ namespace BankEditTexts
     {
         return "Save failed. Could not write the bank file " + fileName (path) + ".";
     }
+
+    juce::String readOnlyFile (const juce::String& path)
+    {
+        return "The bank file " + fileName (path) + " is read-only. It is shown read-only and stays as it is.";
+    }
 }

@@ -22,4 +22,7 @@ namespace BankEditTexts
 
     /** A bank file that could not be written. */
     juce::String saveFailed (const juce::String& path);
+
+    /** A bank file whose permissions forbid writing, so it is held read-only. */
+    juce::String readOnlyFile (const juce::String& path);
 }

@@ -1,4 +1,5 @@
 #include "SettingsStore.h"
+#include "AtomicFile.h"
 #include "GuardedXml.h"
 #include "SharedState.h"
 #include "UserFolders.h"
@@ -122,7 +123,8 @@ bool saveSettings()
     }
 
     // Written to a temporary file beside it and moved over it, so a failed write keeps the old file.
-    return root.writeTo (file);
+    const auto text = root.toString();
+    return replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 SettingsStore getSettingsSnapshot()

@@ -1,5 +1,7 @@
 #include "XlsxWorkbook.h"
 
+#include "AtomicFile.h"
+
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -127,6 +129,10 @@ bool XlsxWorkbook::save()
     impl->sheet = nullptr;
     impl->formats.clear();
 
-    return result == LXW_NO_ERROR && impl->temporary.getFile().existsAsFile()
-        && impl->temporary.overwriteTargetFileWithTemporary();
+    // The finished workbook replaces the target as every other file of ours
+    // does (links followed, permissions kept, read-only files left alone).
+    juce::MemoryBlock bytes;
+
+    return result == LXW_NO_ERROR && impl->temporary.getFile().loadFileAsData (bytes)
+        && replaceFileAtomically (impl->temporary.getTargetFile(), bytes.getData(), bytes.getSize());
 }

@@ -400,3 +400,36 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
 
 INSTANTIATE_TEST_SUITE_P (AllKinds, UnreadableBankFile, ::testing::ValuesIn (allKinds),
                           [] (const auto& info) { return std::string (kindName (info.param)); });
+
+//==============================================================================
+class ReadOnlyBankFile : public BankDatManagerTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P (ReadOnlyBankFile, IsShownWithItsReasonAndNoEditWritesIt)
+{
+    const auto kind = GetParam();
+    const LineScope line (isMorda (kind));
+    const auto file = makeFullBankFile (kind, "locked", 4);
+    ASSERT_TRUE (file.setReadOnly (true));
+    const auto bytes = bytesOf (file);
+
+    const auto pane = open (kind, file);
+    ASSERT_GE (pane, 0);
+    EXPECT_TRUE (manager->isPaneReadOnly (pane));
+    const auto reason = BankEditTexts::readOnlyFile (file.getFullPathName());
+    EXPECT_EQ (manager->getPaneReadOnlyText (pane), reason);
+    EXPECT_EQ (status.take(), said (reason));
+
+    manager->renamePatch (pane, 0, "X");
+    manager->deletePatches (pane, slots ({ { 0, 1 } }));
+    EXPECT_EQ (status.take(), said (reason, reason));
+    EXPECT_EQ (bytesOf (file), bytes);
+
+    // Made writable again, the reopened bank can be edited.
+    ASSERT_TRUE (file.setReadOnly (false));
+    EXPECT_EQ (open (kind, file), pane);
+    EXPECT_FALSE (manager->isPaneReadOnly (pane));
+    EXPECT_TRUE (manager->getPaneReadOnlyText (pane).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (AllKinds, ReadOnlyBankFile, ::testing::ValuesIn (allKinds),
+                          [] (const auto& info) { return std::string (kindName (info.param)); });

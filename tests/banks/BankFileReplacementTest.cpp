@@ -200,3 +200,104 @@ TEST (BankFileReplacement, AtomicReplacementNeedsAnExistingFolder)
     EXPECT_TRUE (replaceFileAtomically (target, nullptr, 0));
     EXPECT_EQ (target.getSize(), 0);
 }
+
+namespace
+{
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        ::stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 0777;
+    }
+}
+
+TEST (BankFileReplacement, LinkedBankReplacesTheLinkedFileAndStaysALink)
+{
+    for (auto& writer : writers())
+    {
+        SCOPED_TRACE (writer.name);
+        TempFolder temp;
+        const auto real = temp.folder.getChildFile ("store/real.bank");
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+        ASSERT_TRUE (real.replaceWithText ("old content"));
+        const auto link = temp / "link.bank";
+        ASSERT_TRUE (real.createSymbolicLink (link, true));
+        const auto chain = temp / "chain.bank";   // a link to the link
+        ASSERT_TRUE (link.createSymbolicLink (chain, true));
+
+        ASSERT_TRUE (writer.write (chain));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (chain.isSymbolicLink());
+        EXPECT_NE (real.loadFileAsString(), "old content");
+        EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ({ "real.bank" }));
+    }
+}
+
+TEST (BankFileReplacement, FileKeepsItsPermissions)
+{
+    for (auto& writer : writers())
+    {
+        for (mode_t mode : { (mode_t) 0600, (mode_t) 0640, (mode_t) 0664 })
+        {
+            SCOPED_TRACE (juce::String (writer.name) + " " + juce::String::toHexString ((int) mode));
+            TempFolder temp;
+            const auto target = temp / "bank";
+            ASSERT_TRUE (target.replaceWithText ("old content"));
+            ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+
+            ASSERT_TRUE (writer.write (target));
+            EXPECT_NE (target.loadFileAsString(), "old content");
+            EXPECT_EQ (modeOf (target), mode);
+        }
+    }
+}
+
+TEST (BankFileReplacement, ReadOnlyFileIsRefusedAndLeftAlone)
+{
+    for (auto& writer : writers())
+    {
+        SCOPED_TRACE (writer.name);
+        TempFolder temp;
+        const auto target = temp / "bank";
+        ASSERT_TRUE (target.replaceWithText ("old content"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
+        EXPECT_TRUE (isReadOnlyFile (target));
+
+        // Through a link too: the linked file is what counts.
+        const auto link = temp / "link";
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+        EXPECT_FALSE (writer.write (target));
+        EXPECT_FALSE (writer.write (link));
+        EXPECT_EQ (target.loadFileAsString(), "old content");
+        EXPECT_EQ (modeOf (target), (mode_t) 0444);
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "bank", "link" }));
+    }
+}
+
+TEST (BankFileReplacement, StaleTemporaryFilesOfTheBankAreRemoved)
+{
+    TempFolder temp;
+    const auto target = temp / "Bank 1.tarqa";
+    ASSERT_TRUE (target.replaceWithText ("old content"));
+
+    // What interrupted saves of this bank leave behind, and what must stay.
+    const juce::StringArray stale { ".Bank 1_temp1a2b3c.tarqa", ".Bank 1_tempffffffff2.tarqa" };
+    const juce::StringArray others { ".Bank 1_tempnothex.tarqa", ".Bank 2_temp1a2b.tarqa", ".Bank 1_temp1a2b.tarqamulti",
+                                     "Bank 1_temp1a2b.tarqa", "Bank 2.tarqa" };
+
+    for (const auto& name : stale)
+        ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("half"));
+
+    for (const auto& name : others)
+        ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("keep"));
+
+    const Bytes bytes { 4, 5, 6 };
+    ASSERT_TRUE (replaceFileAtomically (target, bytes.data(), bytes.size()));
+
+    auto expected = others;
+    expected.add ("Bank 1.tarqa");
+    expected.sort (false);
+    EXPECT_EQ (namesIn (temp.folder), expected);
+    EXPECT_EQ (fileBytes (target), bytes);
+}
