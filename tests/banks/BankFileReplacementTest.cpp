@@ -6,6 +6,9 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace banktest;
 
@@ -300,4 +303,40 @@ TEST (BankFileReplacement, StaleTemporaryFilesOfTheBankAreRemoved)
     expected.sort (false);
     EXPECT_EQ (namesIn (temp.folder), expected);
     EXPECT_EQ (fileBytes (target), bytes);
+}
+
+TEST (BankFileReplacement, KilledSavesLeaveAWholeFileAndTheirTemporariesGoWithTheNextSave)
+{
+    TempFolder temp;
+    const auto target = temp / "killed.Mordatrone";
+    const Bytes first (200000, 'a'), second (300000, 'b');
+    ASSERT_TRUE (replaceFileAtomically (target, first.data(), first.size()));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+    juce::Random random (24);
+
+    for (int kill = 0; kill < 60; ++kill)
+    {
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            for (int i = 0;; ++i)
+            {
+                const auto& bytes = (i % 2 == 0) ? second : first;
+                replaceFileAtomically (target, bytes.data(), bytes.size());
+            }
+        }
+
+        juce::Thread::sleep (1 + random.nextInt (8));
+        ::kill (child, SIGKILL);
+        ::waitpid (child, nullptr, 0);
+
+        const auto now = fileBytes (target);
+        ASSERT_TRUE (now == first || now == second) << "after kill " << kill;
+        ASSERT_EQ (modeOf (target), (mode_t) 0600);
+    }
+
+    ASSERT_TRUE (replaceFileAtomically (target, first.data(), first.size()));
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "killed.Mordatrone" }));
 }
