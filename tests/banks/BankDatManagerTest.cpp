@@ -24,12 +24,15 @@ public:
         threads.emplace_back ([this, job = std::move (job)]
         {
             juce::Thread::sleep (150);
+
+            // Counted as the job starts: a manager that waited for the job's
+            // end always sees the count, which one taken after job() would race.
+            ++ran;
             job();
-            ++finished;
         });
     }
 
-    std::atomic<int> finished { 0 };
+    std::atomic<int> ran { 0 };
 
 private:
     std::vector<std::thread> threads;
@@ -287,9 +290,9 @@ TEST_F (BankDatManagerTest, ReleasingAPaneWaitsForTheRunningEditJob)
     manager->setJobRunner (runner);
 
     manager->renamePatch (pane, 2, "Renamed");
-    EXPECT_EQ (runner->finished, 0);
+    EXPECT_EQ (runner->ran, 0);
     manager->releasePane (pane);
-    EXPECT_EQ (runner->finished, 1);
+    EXPECT_EQ (runner->ran, 1);
     EXPECT_EQ (manager->getPaneBank (pane), nullptr);
 
     auto reader = std::make_unique<TarqaDat>();
@@ -308,7 +311,7 @@ TEST_F (BankDatManagerTest, DeletingTheManagerWaitsForTheRunningEditJob)
     manager->swapPatches (pane, 4, slots ({ { 0, 1 } }));
     BankDatManager::deleteInstance();
     manager = nullptr;
-    EXPECT_EQ (runner->finished, 1);
+    EXPECT_EQ (runner->ran, 1);
 
     auto reader = std::make_unique<TarqaDat>();
     reader->load (file.getFullPathName());
@@ -326,7 +329,7 @@ TEST_F (BankDatManagerTest, EditsWaitForTheRunningJobOfTheSameBank)
     // The swap's job has not run yet when the delete comes.
     manager->swapPatches (pane, 5, slots ({ { 0, 0 } }));
     manager->deletePatches (pane, slots ({ { 0, 0 } }));
-    EXPECT_EQ (runner->finished, 1);
+    EXPECT_EQ (runner->ran, 1);
 
     auto* bank = manager->getPaneBank (pane);
     EXPECT_EQ (print (*bank, 0), juce::String());
