@@ -7,21 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 using Fault = PtySerialUpdateUnit::Fault;
-
-Bytes containerBytes (std::size_t size, unsigned seed)
-{
-    std::mt19937 random (seed);
-    Bytes bytes (size);
-    for (auto& b : bytes)
-        b = (std::uint8_t) random();
-    return bytes;
-}
 
 std::vector<int> commandsOf (const std::vector<PtySerialUpdateUnit::Request>& requests)
 {
@@ -84,7 +74,7 @@ TEST_F (SerialBurnProtocolTest, StreamsAWholeContainerPollsAndFetchesTheLog)
     unit.setStatusScript ({ { 30, 1, 2 }, { 100, 1, 2 }, { 50, 2, 2 }, { 100, 2, 2 } });
     unit.setItems ({ Bytes { 'l', 'o', 'g', '1' }, Bytes (3000, 0x42) });
 
-    const auto container = containerBytes (14000, 1);
+    const auto container = firmwarefiles::seededBytes (1, 14000);
     ASSERT_TRUE (transfer (container));
     expectClean (unit);
 
@@ -113,7 +103,7 @@ TEST_F (SerialBurnProtocolTest, FullBlocksAtTheLargestPayload)
     {
         PtySerialUpdateUnit unit;
         connect (unit);
-        const auto container = containerBytes (size, 2);
+        const auto container = firmwarefiles::seededBytes (2, size);
 
         ASSERT_TRUE (transfer (container, transferBlockSize)) << size;
         expectClean (unit);   // the unit checks each block with the 16-bit count as well
@@ -148,7 +138,7 @@ TEST_F (SerialBurnProtocolTest, UnitNames)
     {
         PtySerialUpdateUnit unit (c.unitName);
         connect (unit);
-        EXPECT_EQ (transfer (containerBytes (100, 3), 4096, c.accepted), c.result) << c.unitName;
+        EXPECT_EQ (transfer (firmwarefiles::seededBytes (3, 100), 4096, c.accepted), c.result) << c.unitName;
         EXPECT_EQ (nameMismatch, c.mismatch) << c.unitName;
 
         if (! c.result)
@@ -175,7 +165,7 @@ TEST_F (SerialBurnProtocolTest, StatusReplies)
         connect (unit);
         unit.setStatusScript (c.script);
 
-        EXPECT_EQ (transfer (containerBytes (500, 4)), c.result) << c.name;
+        EXPECT_EQ (transfer (firmwarefiles::seededBytes (4, 500)), c.result) << c.name;
         EXPECT_EQ (systemMismatch, c.system) << c.name;
 
         const auto commands = commandsOf (unit.requests());
@@ -188,7 +178,7 @@ TEST_F (SerialBurnProtocolTest, StatusReplies)
     PtySerialUpdateUnit unit;
     connect (unit);
     unit.injectFault (3, Fault::wrongCommand);
-    EXPECT_TRUE (transfer (containerBytes (500, 4)));
+    EXPECT_TRUE (transfer (firmwarefiles::seededBytes (4, 500)));
     const auto commands = commandsOf (unit.requests());
     EXPECT_EQ (std::count (commands.begin(), commands.end(), 3), 2);
 }
@@ -198,7 +188,7 @@ TEST_F (SerialBurnProtocolTest, LogItems)
     {
         PtySerialUpdateUnit unit;
         connect (unit);
-        EXPECT_TRUE (transfer (containerBytes (100, 5)));
+        EXPECT_TRUE (transfer (firmwarefiles::seededBytes (5, 100)));
         EXPECT_EQ (commandsOf (unit.requests()).back(), 4);
         EXPECT_EQ (items.getDataSize(), 0u);
         updaterSerialPort().close();
@@ -209,7 +199,7 @@ TEST_F (SerialBurnProtocolTest, LogItems)
         connect (unit);
         unit.setItems ({ Bytes { 1, 2 }, Bytes { 3 } });
         unit.injectFault (6, Fault::wrongIndex, 2);
-        EXPECT_TRUE (transfer (containerBytes (100, 5)));
+        EXPECT_TRUE (transfer (firmwarefiles::seededBytes (5, 100)));
         EXPECT_EQ (items.getDataSize(), 3u);
         expectClean (unit);
         updaterSerialPort().close();
@@ -220,7 +210,7 @@ TEST_F (SerialBurnProtocolTest, LogItems)
         PtySerialUpdateUnit unit;
         connect (unit);
         unit.setItems ({ Bytes { 1 }, Bytes { 2 }, Bytes { 3 } });
-        EXPECT_TRUE (transfer (containerBytes (100, 5)));
+        EXPECT_TRUE (transfer (firmwarefiles::seededBytes (5, 100)));
         EXPECT_EQ (items.getDataSize(), 0u);
         EXPECT_EQ (commandsOf (unit.requests()).back(), 4);
     }
@@ -250,7 +240,7 @@ TEST_F (SerialBurnProtocolTest, HostileRepliesFailWithinTheirBounds)
         unit.injectFault (c.command, c.fault, c.occurrence);
 
         const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (transfer (containerBytes (10000, 6))) << c.name;
+        EXPECT_FALSE (transfer (firmwarefiles::seededBytes (6, 10000))) << c.name;
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 8000u) << c.name;
         EXPECT_FALSE (systemMismatch) << c.name;
         EXPECT_FALSE (nameMismatch) << c.name;
@@ -266,7 +256,7 @@ TEST_F (SerialBurnProtocolTest, PollingEndsWhenTheUnitStopsMoving)
     unit.setStatusScript ({ { 60, 1, 1 } });
 
     const auto started = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (transfer (containerBytes (1000, 7)));
+    EXPECT_FALSE (transfer (firmwarefiles::seededBytes (7, 1000)));
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 8000u);
     EXPECT_FALSE (systemMismatch);
 }

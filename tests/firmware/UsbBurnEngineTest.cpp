@@ -9,20 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes partBytes (std::size_t size, unsigned seed)
-{
-    std::mt19937 random (seed);
-    Bytes bytes (size);
-    for (auto& b : bytes)
-        b = (std::uint8_t) random();
-    return bytes;
-}
 
 class UsbBurnEngineTest : public ::testing::Test
 {
@@ -107,7 +97,7 @@ TEST_F (UsbBurnEngineTest, PacketLayoutAndHeaderChecksum)
 
 TEST_F (UsbBurnEngineTest, ChunksAPartAndTheUnitHoldsItAfterwards)
 {
-    const auto data = partBytes (1000, 1);
+    const auto data = firmwarefiles::seededBytes (1, 1000);
     EXPECT_EQ (burn (0x08010000, data, 1), 0);
 
     Bytes expected (12, 80);
@@ -124,7 +114,7 @@ TEST_F (UsbBurnEngineTest, ChunksAPartAndTheUnitHoldsItAfterwards)
 
 TEST_F (UsbBurnEngineTest, ChunkSizesByGroupAndTheSecondLine)
 {
-    const auto data = partBytes (600, 2);
+    const auto data = firmwarefiles::seededBytes (2, 600);
 
     for (const auto& [group, chunk] : { std::pair { 6, 256 }, std::pair { 0, 502 }, std::pair { 3, 502 }, std::pair { 7, 80 } })
     {
@@ -138,7 +128,7 @@ TEST_F (UsbBurnEngineTest, ChunkSizesByGroupAndTheSecondLine)
 
 TEST_F (UsbBurnEngineTest, ResendsOnChecksumErrorsWithinTheAllowance)
 {
-    const auto data = partBytes (240, 3);   // three chunks of 80
+    const auto data = firmwarefiles::seededBytes (3, 240);   // three chunks of 80
 
     // Two resends on the first chunk leave the second its full five.
     unit->dataAnswers = { { 2, 2 }, { 2, 2 }, { 2, 0 }, { 2, 2 }, { 2, 2 }, { 2, 2 }, { 2, 2 }, { 2, 2 } };
@@ -157,7 +147,7 @@ TEST_F (UsbBurnEngineTest, ResendsOnChecksumErrorsWithinTheAllowance)
 
 TEST_F (UsbBurnEngineTest, RefusedChunksFailThePart)
 {
-    const auto data = partBytes (800, 4);   // two chunks
+    const auto data = firmwarefiles::seededBytes (4, 800);   // two chunks
     const std::vector<SimulatedUsbUpdateUnit::DataAnswer> refusals {
         { 2, 1 }, { 2, 3 }, { 2, 4 }, { 2, 5 }, { 2, 6 }, { 2, 7 }, { 5, 0 }, { 0x82, 0 } };
 
@@ -215,7 +205,7 @@ TEST_F (UsbBurnEngineTest, UnitCheckOfAnAbsentOrSilentUnitEndsQuickly)
 
 TEST_F (UsbBurnEngineTest, BurnsOnlyTheBuildThatMatchesTheChip)
 {
-    const auto stm = partBytes (160, 5), gd = partBytes (240, 6);
+    const auto stm = firmwarefiles::seededBytes (5, 160), gd = firmwarefiles::seededBytes (6, 240);
 
     struct Case { bool subGD32, keyGD32, noModel; int firstGroup, secondGroup; bool bothBuilds; int result; int burned; };
     const std::vector<Case> cases {
@@ -264,7 +254,7 @@ TEST_F (UsbBurnEngineTest, BurnsOnlyTheBuildThatMatchesTheChip)
 
 TEST_F (UsbBurnEngineTest, TotalChecksumEchoes)
 {
-    const auto data = partBytes (3000, 7);
+    const auto data = firmwarefiles::seededBytes (7, 3000);
 
     unit->echoGroupTwoAlternative = true;
     EXPECT_EQ (burn (0x08002800, data, 2), 0);
@@ -290,7 +280,7 @@ TEST_F (UsbBurnEngineTest, PackageFrameAndAnEmptyPackage)
     EXPECT_EQ (unit->commands(), (std::vector<int> { 8, 3 }));
 
     unit->log.clear();
-    const auto a = partBytes (100, 8), b = partBytes (700, 9);
+    const auto a = firmwarefiles::seededBytes (8, 100), b = firmwarefiles::seededBytes (9, 700);
     const std::vector<PartToBurn> parts { { "", 0x40020000, 0, a.data(), a.size() },
                                           { "TAG-1.2", 0x47E00000, 0, b.data(), b.size() } };
     EXPECT_EQ (engine.burnParts (parts, 4, recorder()), 0);
@@ -326,7 +316,7 @@ TEST_F (UsbBurnEngineTest, WholePackagesOfBothLines)
             std::vector<Bytes> images;
             std::vector<PartToBurn> parts;
             for (size_t i = 0; i < layout.size(); ++i)
-                images.push_back (partBytes (layout[i].size, (unsigned) (100 + i)));
+                images.push_back (firmwarefiles::seededBytes ((juce::int64) (100 + i), layout[i].size));
             for (size_t i = 0; i < layout.size(); ++i)
                 parts.push_back ({ i == 0 ? "PKG" : "", layout[i].address, layout[i].group, images[i].data(), images[i].size() });
 
@@ -352,7 +342,7 @@ TEST_F (UsbBurnEngineTest, WholePackagesOfBothLines)
 
 TEST_F (UsbBurnEngineTest, InjectedFaultsEndTheRunWithinItsBound)
 {
-    const auto a = partBytes (1200, 10), b = partBytes (1200, 11);
+    const auto a = firmwarefiles::seededBytes (10, 1200), b = firmwarefiles::seededBytes (11, 1200);
     const std::vector<PartToBurn> parts { { "", 0x40020000, 0, a.data(), a.size() },
                                           { "", 0x47E00000, 0, b.data(), b.size() } };
 

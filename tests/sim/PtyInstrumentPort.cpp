@@ -1,13 +1,10 @@
 #include "PtyInstrumentPort.h"
+#include "RawPseudoTerminal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace
@@ -17,38 +14,6 @@ double nowMicros()
     using namespace std::chrono;
     return (double) duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 1000.0;
 }
-
-void makeRaw (int fd)
-{
-    termios settings {};
-    if (tcgetattr (fd, &settings) != 0)
-        return;
-    cfmakeraw (&settings);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    tcsetattr (fd, TCSANOW, &settings);
-}
-
-bool writeAll (int fd, const uint8_t* bytes, std::size_t length)
-{
-    while (length > 0)
-    {
-        const auto written = ::write (fd, bytes, length);
-        if (written < 0)
-        {
-            if (errno == EINTR || errno == EAGAIN)
-            {
-                pollfd out { fd, POLLOUT, 0 };
-                ::poll (&out, 1, 10);
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t> (written);
-    }
-    return true;
-}
 }
 
 PtyInstrumentPort::PtyInstrumentPort (int model, Clock clockToUse)
@@ -56,17 +21,8 @@ PtyInstrumentPort::PtyInstrumentPort (int model, Clock clockToUse)
 {
     instrument.setSliceSize (8192);
 
-    char name[PATH_MAX] = {};
-    if (::openpty (&masterFd, &slaveFd, name, nullptr, nullptr) != 0)
-    {
-        masterFd = slaveFd = -1;
+    if (! RawPseudoTerminal::open (masterFd, slaveFd, devicePath))
         return;
-    }
-
-    devicePath = name;
-    makeRaw (masterFd);
-    makeRaw (slaveFd);
-    ::fcntl (masterFd, F_SETFL, ::fcntl (masterFd, F_GETFL) | O_NONBLOCK);
 
     thread = std::thread ([this] { run(); });
 }
@@ -176,6 +132,6 @@ void PtyInstrumentPort::run()
 
         const auto leaving = out.takeDue (nowUs);
         if (! leaving.empty())
-            writeAll (masterFd, leaving.data(), leaving.size());
+            RawPseudoTerminal::writeAll (masterFd, leaving.data(), leaving.size());
     }
 }

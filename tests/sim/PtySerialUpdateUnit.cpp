@@ -1,13 +1,9 @@
 #include "PtySerialUpdateUnit.h"
+#include "RawPseudoTerminal.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace
@@ -18,17 +14,6 @@ double nowMicros()
 {
     using namespace std::chrono;
     return (double) duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 1000.0;
-}
-
-void makeRaw (int fd)
-{
-    termios settings {};
-    if (tcgetattr (fd, &settings) != 0)
-        return;
-    cfmakeraw (&settings);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    tcsetattr (fd, TCSANOW, &settings);
 }
 
 /** The unit's own checksum: only the low 16 bits of the length count. */
@@ -52,18 +37,8 @@ PtySerialUpdateUnit::Bytes textBytes (const std::string& text)
 PtySerialUpdateUnit::PtySerialUpdateUnit (std::string unitName)
     : name (std::move (unitName))
 {
-    char path[PATH_MAX] = {};
-    if (::openpty (&masterFd, &slaveFd, path, nullptr, nullptr) != 0)
-    {
-        masterFd = slaveFd = -1;
-        return;
-    }
-
-    devicePath = path;
-    makeRaw (masterFd);
-    makeRaw (slaveFd);
-    ::fcntl (masterFd, F_SETFL, ::fcntl (masterFd, F_GETFL) | O_NONBLOCK);
-    thread = std::thread ([this] { run(); });
+    if (RawPseudoTerminal::open (masterFd, slaveFd, devicePath))
+        thread = std::thread ([this] { run(); });
 }
 
 PtySerialUpdateUnit::~PtySerialUpdateUnit()
@@ -145,29 +120,16 @@ void PtySerialUpdateUnit::pace (std::size_t numBytes)
 void PtySerialUpdateUnit::send (const Bytes& bytes)
 {
     pace (bytes.size());
-    std::size_t done = 0;
-
-    while (done < bytes.size() && ! quit)
-    {
-        const auto written = ::write (masterFd, bytes.data() + done, bytes.size() - done);
-        if (written > 0)
-        {
-            done += (std::size_t) written;
-            continue;
-        }
-        if (written < 0 && errno != EAGAIN && errno != EINTR)
-            return;
-        pollfd out { masterFd, POLLOUT, 0 };
-        ::poll (&out, 1, 10);
-    }
+    RawPseudoTerminal::writeAll (masterFd, bytes.data(), bytes.size(), &quit);
 }
 
-void PtySerialUpdateUnit::reply (int command, int index, const Bytes& payload)
+PtySerialUpdateUnit::Bytes PtySerialUpdateUnit::packet (int command, int index, const Bytes& payload, std::uint8_t firstMagicByte,
+                                                        std::uint16_t checksumFlip, std::size_t payloadCut)
 {
     Bytes bytes (headerSize);
     const auto length = (std::uint32_t) payload.size();
-    const auto checksum = unitChecksum (payload.data(), payload.size());
-    bytes[0] = 0xAB;
+    const auto checksum = (std::uint16_t) (unitChecksum (payload.data(), payload.size()) ^ checksumFlip);
+    bytes[0] = firstMagicByte;
     bytes[1] = 0x34;
     bytes[2] = 1;
     bytes[3] = (std::uint8_t) command;
@@ -177,8 +139,13 @@ void PtySerialUpdateUnit::reply (int command, int index, const Bytes& payload)
     bytes[9] = (std::uint8_t) (index >> 8);
     bytes[10] = (std::uint8_t) checksum;
     bytes[11] = (std::uint8_t) (checksum >> 8);
-    bytes.insert (bytes.end(), payload.begin(), payload.end());
-    send (bytes);
+    bytes.insert (bytes.end(), payload.begin(), payload.end() - (std::ptrdiff_t) payloadCut);
+    return bytes;
+}
+
+void PtySerialUpdateUnit::reply (int command, int index, const Bytes& payload)
+{
+    send (packet (command, index, payload));
 }
 
 void PtySerialUpdateUnit::run()
@@ -349,24 +316,9 @@ void PtySerialUpdateUnit::handle (int command, int index, const Bytes& payload)
         case Fault::badMagic:
         case Fault::badChecksum:
         case Fault::truncatedPayload:
-        {
-            Bytes bytes (headerSize);
             answer.resize (std::max<std::size_t> (answer.size(), 4), 0x55);
-            const auto length = (std::uint32_t) answer.size();
-            const auto checksum = unitChecksum (answer.data(), answer.size()) ^ (fault == Fault::badChecksum ? 0x0101 : 0);
-            bytes[0] = fault == Fault::badMagic ? 0xAC : 0xAB;
-            bytes[1] = 0x34;
-            bytes[2] = 1;
-            bytes[3] = (std::uint8_t) answerCommand;
-            for (int i = 0; i < 4; ++i)
-                bytes[(size_t) (4 + i)] = (std::uint8_t) (length >> (8 * i));
-            bytes[8] = (std::uint8_t) answerIndex;
-            bytes[9] = (std::uint8_t) (answerIndex >> 8);
-            bytes[10] = (std::uint8_t) checksum;
-            bytes[11] = (std::uint8_t) (checksum >> 8);
-            bytes.insert (bytes.end(), answer.begin(), answer.end() - (fault == Fault::truncatedPayload ? 2 : 0));
-            send (bytes);
+            send (packet (answerCommand, answerIndex, answer, fault == Fault::badMagic ? 0xAC : 0xAB,
+                          fault == Fault::badChecksum ? 0x0101 : 0, fault == Fault::truncatedPayload ? 2 : 0));
             break;
-        }
     }
 }

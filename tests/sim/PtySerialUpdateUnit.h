@@ -54,6 +54,8 @@ private:
     void run();
     void handle (int command, int index, const Bytes& payload);
     void reply (int command, int index, const Bytes& payload);
+    static Bytes packet (int command, int index, const Bytes& payload, std::uint8_t firstMagicByte = 0xAB,
+                         std::uint16_t checksumFlip = 0, std::size_t payloadCut = 0);
     void send (const Bytes& bytes);
     void pace (std::size_t numBytes);
 
