@@ -159,17 +159,9 @@ void MyListItem::itemDragEnter (const SourceDetails& details)
 
 void MyListItem::itemDragMove (const SourceDetails& details)
 {
-    const auto p = details.localPosition;
-    const int w = getWidth(), h = getHeight();
-    int zone = 0;
-
-    if (listOf (details.sourceComponent.get()) == &list)
-    {
-        if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h / 4)
-            zone = 1;
-        else if (juce::Rectangle<int> (0, h * 3 / 4, w, h / 4).contains (p))
-            zone = 2;
-    }
+    // Zones only where a drop may insert: within the same view.
+    const bool sameView = listOf (details.sourceComponent.get()) == &list;
+    const int zone = sameView ? MyTableviewModel::dropZoneAt (details.localPosition, getWidth(), getHeight()) : 0;
 
     if (zone != dropZone)
     {

@@ -338,18 +338,10 @@ void MyPatchTableItem::itemDragEnter (const SourceDetails& details)
 
 void MyPatchTableItem::itemDragMove (const SourceDetails& details)
 {
-    const auto p = details.localPosition;
-    const int w = getWidth(), h = getHeight();
-    int zone = 0;
+    // Zones only where a drop may insert: within the same view.
     auto* source = details.sourceComponent.get();
-
-    if (source != nullptr && source->getParentComponent() == &view)
-    {
-        if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h / 4)
-            zone = 1;
-        else if (juce::Rectangle<int> (0, h * 3 / 4, w, h / 4).contains (p))
-            zone = 2;
-    }
+    const bool sameView = source != nullptr && source->getParentComponent() == &view;
+    const int zone = sameView ? MyTableviewModel::dropZoneAt (details.localPosition, getWidth(), getHeight()) : 0;
 
     if (zone != dropZone)
     {

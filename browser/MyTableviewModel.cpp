@@ -440,6 +440,17 @@ int MyTableviewModel::sourcePaneOf (juce::Component* source) const
     return -1;
 }
 
+int MyTableviewModel::dropZoneAt (juce::Point<int> p, int width, int height)
+{
+    if (p.x >= 0 && p.x < width && p.y >= 0 && p.y < height / 4)
+        return 1;
+
+    if (juce::Rectangle<int> (0, height * 3 / 4, width, height / 4).contains (p))
+        return 2;
+
+    return 0;
+}
+
 //==============================================================================
 void MyTableviewModel::paintTile (juce::Graphics& g, int slot, int width, int height, bool,
                                   bool dragOver, int dropZone, juce::Component&)

@@ -89,6 +89,10 @@ public:
         one fits; cut on character boundaries. */
     static void splitTileName (const juce::String& name, juce::String& line1, juce::String& line2);
 
+    /** Where a point lies on a row or tile of that size: 1 in the upper
+        quarter, 2 in the lower quarter, 0 elsewhere. */
+    static int dropZoneAt (juce::Point<int> point, int width, int height);
+
     static const char* const readOnlyText;
 
     //==============================================================================

@@ -12,6 +12,21 @@ namespace browsertest
 {
 using managertest::text;
 
+/** A bank file of the kind as a fresh bank reads it. */
+inline std::unique_ptr<BankDatBase> loadBankFile (const juce::File& file, managertest::Kind kind)
+{
+    if (managertest::isMulti (kind))
+    {
+        auto bank = std::make_unique<MultiTarqaDat>();
+        EXPECT_EQ (bank->load (file.getFullPathName()), 0);
+        return bank;
+    }
+
+    auto bank = std::make_unique<TarqaDat>();
+    EXPECT_EQ (bank->load (file.getFullPathName()), 0);
+    return bank;
+}
+
 /** Gives the first count slots of a bank file readable names, designers,
     categories and colours, so pictures look like a user's bank. */
 inline juce::File dressForPictures (const juce::File& file, managertest::Kind kind, int count)
@@ -19,20 +34,7 @@ inline juce::File dressForPictures (const juce::File& file, managertest::Kind ki
     static const char* const names[] = { "Warm Pad", "Glass Bells", "Deep Bass", "Sync Lead", "Choir Air", "Pluck 80s" };
     const bool multi = managertest::isMulti (kind);
     const auto& categories = getCategoryList (multi, managertest::isMorda (kind));
-    std::unique_ptr<BankDatBase> bank;
-
-    if (multi)
-    {
-        auto loaded = std::make_unique<MultiTarqaDat>();
-        loaded->load (file.getFullPathName());
-        bank = std::move (loaded);
-    }
-    else
-    {
-        auto loaded = std::make_unique<TarqaDat>();
-        loaded->load (file.getFullPathName());
-        bank = std::move (loaded);
-    }
+    auto bank = loadBankFile (file, kind);
 
     for (int slot = 0; slot < count; ++slot)
     {

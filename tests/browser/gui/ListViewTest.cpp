@@ -238,9 +238,7 @@ TEST_P (ListViewTest, SortedSearchResultEditsTheRowsTheUserSees)
     list.selectRow (3, {}, false);
     list.colourSelected (9);
     flushMessages();
-    auto bank = isMulti (kind()) ? std::unique_ptr<BankDatBase> (new MultiTarqaDat()) : std::unique_ptr<BankDatBase> (new TarqaDat());
-    isMulti (kind()) ? (void) dynamic_cast<MultiTarqaDat&> (*bank).load (file.getFullPathName())
-                     : (void) dynamic_cast<TarqaDat&> (*bank).load (file.getFullPathName());
+    const auto bank = loadBankFile (file, kind());
     EXPECT_EQ (bank->getPatchColour (list.shownRows()[3].number), 9);
     EXPECT_NE (bank->getPatchColour (12), 9);
 }
@@ -392,9 +390,7 @@ TEST_P (ListViewTest, CategoryCellChangeReachesTheFile)
     cell->comboBox.setSelectedId (6, juce::sendNotificationSync);
     flushMessages();
 
-    auto bank = isMulti (kind()) ? std::unique_ptr<BankDatBase> (new MultiTarqaDat()) : std::unique_ptr<BankDatBase> (new TarqaDat());
-    isMulti (kind()) ? (void) dynamic_cast<MultiTarqaDat&> (*bank).load (file.getFullPathName())
-                     : (void) dynamic_cast<TarqaDat&> (*bank).load (file.getFullPathName());
+    const auto bank = loadBankFile (file, kind());
     EXPECT_EQ (juce::String (bank->getPatchCategory (3)), categories[5]);
     EXPECT_EQ (list.rows[3].category, categories[5].toStdString());
 }
@@ -431,20 +427,7 @@ TEST_P (ListViewTest, ColourCellOpensTheChooserAndItsColourReachesTheFile)
     pumpUntil ([&] { return list.colourCallOut.getComponent() == nullptr; });
     flushMessages();
 
-    std::unique_ptr<BankDatBase> bank;
-
-    if (isMulti (kind()))
-    {
-        auto loaded = std::make_unique<MultiTarqaDat>();
-        loaded->load (file.getFullPathName());
-        bank = std::move (loaded);
-    }
-    else
-    {
-        auto loaded = std::make_unique<TarqaDat>();
-        loaded->load (file.getFullPathName());
-        bank = std::move (loaded);
-    }
+    const auto bank = loadBankFile (file, kind());
 
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ (bank->getPatchColour (slot) == 5, slot >= 1 && slot <= 3) << "slot " << slot;

@@ -287,6 +287,15 @@ TEST_P (TilesViewTest, Screenshots)
     EXPECT_EQ (image.getPixelAt (view.tileBounds[0].getX() - 5, view.tileBounds[0].getBottom() - 2), juce::Colour (0xff525258));
     saveTestArtefact (image, juce::String ("tiles-") + kindName (kind()));
 
+    // Below 100 percent the selection fill leaves the cell's last row and column free.
+    const auto fill = juce::Colour (isMorda (kind()) ? 0xff005d59 : 0xff683c2b);
+    EXPECT_EQ (image.getPixelAt (cell.getRight() - 1, cell.getBottom() - 1), fill);
+    juce::Desktop::getInstance().setGlobalScaleFactor (0.6f);
+    const auto small = view.createComponentSnapshot (view.getLocalBounds());
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    EXPECT_NE (small.getPixelAt (cell.getRight() - 1, cell.getBottom() - 1), fill);
+    EXPECT_EQ (small.getPixelAt (cell.getRight() - 2, cell.getBottom() - 2), fill);
+
     view.setEditable (false);
     saveTestArtefact (view.createComponentSnapshot (view.getLocalBounds()), juce::String ("tiles-readonly-") + kindName (kind()));
 }
