@@ -353,3 +353,56 @@ TEST_F (BrowserPane, ListButtonsFollowTheViewOrderAndSearchState)
     left->favouritesReordered ({ 1, 0 });
     EXPECT_EQ (owner.favourites.ids, (std::vector<uint16_t> { 1, 2, 3 }));
 }
+
+TEST_F (BrowserPane, SearchBarSearchesTheListAndTheColourChooserOpensAndClosesInACallOut)
+{
+    const auto file = lineFolder (false, FolderKeys::user).getChildFile ("A.tarqa");
+    {
+        TarqaDat bank;
+        for (int slot = 0; slot < 3; ++slot)
+            putPatch (bank, slot, "P", 11 + slot * 5);   // P11, P16, P21
+        ASSERT_TRUE (bank.saveToFile (file.getFullPathName()));
+    }
+    left = makePane (true);
+    left->setBounds (0, 0, 672, 714);
+    left->setVisible (true);
+    left->addToDesktop (0);
+
+    left->searchBar->textField.setText ("P2");
+    left->searchBar->buttonClicked (&left->searchBar->searchButton);
+    EXPECT_TRUE (left->listView->isVisible());
+    EXPECT_EQ (left->listView->searchMode, 1);
+    ASSERT_EQ (left->listView->shownRows().size(), (size_t) 1);
+    EXPECT_EQ (left->listView->shownRows()[0].name, "P21");
+    EXPECT_TRUE (left->resetButton->isVisible());
+    saveScaledSnapshots (*left, "pane-tarqa-search-result", { 1.0f });
+
+    left->buttonClicked (left->resetButton.get());
+    EXPECT_EQ (left->listView->searchMode, 0);
+    EXPECT_EQ (left->listView->shownRows().size(), (size_t) 128);
+
+    auto openChooser = []
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* child : box->getChildren())
+                    if (auto* chooser = dynamic_cast<MyColourSelected*> (child))
+                        return chooser;
+        return (MyColourSelected*) nullptr;
+    };
+
+    StatusRecorder status;
+    left->searchBar->buttonClicked (&left->searchBar->colourButton);
+    flushMessages();
+    auto* chooser = openChooser();
+    ASSERT_NE (chooser, nullptr);
+
+    const auto now = juce::Time::getCurrentTime();
+    chooser->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), { 35.0f, 5.0f }, juce::ModifierKeys(),
+                        1.0f, 0.0f, 0.0f, 0.0f, 0.0f, chooser, chooser, now, { 35.0f, 5.0f }, now, 1, false });
+    flushMessages();
+    EXPECT_EQ (openChooser(), nullptr);
+    EXPECT_EQ (left->searchBar->colourButton.fillColourIndex, 2);
+    EXPECT_TRUE (left->resetButton->isVisible());   // a colour search was made
+    left->removeFromDesktop();
+}
