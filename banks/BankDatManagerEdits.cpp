@@ -16,6 +16,9 @@ bool isFileType (int type)  { return type == BankInfo::singleFile || type == Ban
 bool isMultiType (int type) { return type == BankInfo::multiFile || type == BankInfo::unitMulti; }
 bool isValidSlot (int slot) { return slot >= 0 && slot < slotCount; }
 
+// A drop target: a slot, or 128 for the place after the last one.
+bool isTarget (int slot) { return slot >= 0 && slot <= slotCount; }
+
 /** count, first and last of a selection; empty when it holds no slot or one out of range. */
 struct SelectionFacts
 {
@@ -181,7 +184,7 @@ void BankDatManager::insertPatches (int pane, int target, int position, juce::Sp
     auto* bank = bankOf (pane);
     const SelectionFacts facts (selection);
 
-    if (bank == nullptr || ! facts.isUsable() || ! isValidSlot (target))
+    if (bank == nullptr || ! facts.isUsable() || ! isTarget (target))
         return;
 
     const auto info = bank->getBankInfo();
@@ -259,7 +262,7 @@ void BankDatManager::swapPatches (int pane, int target, juce::SparseSet<int> sel
     auto* bank = bankOf (pane);
     const SelectionFacts facts (selection);
 
-    if (bank == nullptr || ! facts.isUsable() || ! isValidSlot (target))
+    if (bank == nullptr || ! facts.isUsable() || ! isTarget (target))
         return;
 
     if (facts.count > 1 && facts.count > slotCount - target)
@@ -298,13 +301,14 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
     auto* destination = bankOf (destinationPane);
     const SelectionFacts facts (selection);
 
-    if (source == nullptr || destination == nullptr || ! facts.isUsable() || ! isValidSlot (target))
+    if (source == nullptr || destination == nullptr || ! facts.isUsable() || ! isTarget (target))
         return;
 
     const auto from = source->getBankInfo();
     const auto to = destination->getBankInfo();
 
-    if (facts.count >= 2 && facts.count > slotCount - target)
+    // Nothing can be copied to the place after the last slot.
+    if ((facts.count >= 2 && facts.count > slotCount - target) || target >= slotCount)
     {
         postStatusText (BankEditTexts::copyRangeExceeded);
         return;
@@ -469,7 +473,7 @@ void BankDatManager::pasteFromClipboard (int pane, int target, int selectedCount
     EditScope scope (*this);
     auto* bank = bankOf (pane);
 
-    if (bank == nullptr || ! isValidSlot (target))
+    if (bank == nullptr || ! isTarget (target))
         return;
 
     const auto info = bank->getBankInfo();
@@ -488,7 +492,7 @@ void BankDatManager::pasteFromClipboard (int pane, int target, int selectedCount
         return;
     }
 
-    if (n > 1 && n > slotCount - target)
+    if ((n > 1 && n > slotCount - target) || target >= slotCount)
     {
         postStatusText (BankEditTexts::pasteRangeExceeded);
         return;

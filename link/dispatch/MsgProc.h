@@ -24,8 +24,8 @@ namespace DispatcherText
 /** The one request dispatcher. Requests are posted to it from any thread; it
     keeps them in posting order, hands them to the request queue with at most
     31 in flight, matches every response with the oldest request in flight and
-    applies the result: the request's callback, or the built-in handling that
-    writes the received data into the objects the request names. It reports
+    lets the request apply the result: its callback, or its own applyReply,
+    which writes the received data into the objects it names. It reports
     failures (status text, connection dropped), drives the transfer progress
     window and handles Cancel.
 
@@ -35,8 +35,9 @@ namespace DispatcherText
     the communication error rather than leaving it waiting forever.
 
     Threads: postMessage from any thread; everything else on the message
-    thread, except burnArgument (atomic) and getProgressSink()->addMultis. */
+    thread, except getProgressSink()->addMultis. */
 class MsgProc : public juce::MessageListener,
+                private ReplyTargets,
                 private juce::Timer
 {
 public:
@@ -100,9 +101,6 @@ public:
         with the burn text, as the unit then holds half-written data. */
     void clearRequestsForLink();
 
-    /** The extra byte of the next burn request, 0 for none; consumed by it. */
-    std::atomic<int> burnArgument { 0 };
-
     /** The link and its scan; set once, before requests flow. A dispatcher
         that needs its link while none is set asserts and logs. */
     void setLink (DispatcherLink* linkToUse) noexcept  { link = linkToUse; }
@@ -131,11 +129,6 @@ public:
     /** How many requests went into the queue since construction. */
     int64_t getQueuedRequestCount() const noexcept { return queuedRequests; }
 
-    /** The payload of a request as it goes to the unit. Returns false when
-        the request sends nothing: a write of no bytes, or a code no request is
-        sent with. The burn byte is given, not read from burnArgument. */
-    static bool buildPayload (const ComnReqMessage& request, int burnByte, SysExPayload& payload);
-
 private:
     void timerCallback() override { tick(); }
 
@@ -143,7 +136,10 @@ private:
     void moveRequestsToQueue();
     void handleAbort();
     void handleResponse (CommRespMessage& response);
-    bool applyResponse (ComnReqMessage& request, CommRespMessage& response);
+
+    // ReplyTargets: where requests apply their replies.
+    InstrumentBankApplier* getBankApplier() override  { return bankApplier; }
+    void bankListReceived (int mode, const juce::StringArray& names) override;
     void finish (ComnReqMessage* request);
 
     SysExMessageQueue& queue;

@@ -128,8 +128,13 @@ int SysExMessageQueue::PutQueue()
         return -2;
     }
 
+    const bool wasIdle = head == tail;
     ring[static_cast<std::size_t> (tail)] = record;
     tail = (tail + 1) % ringCapacity;
+
+    if (wasIdle)
+        sendNewHead();
+
     return 0;
 }
 
@@ -157,6 +162,7 @@ QueueRecord* SysExMessageQueue::allocateRecord (const uint8_t* payload, int leng
 
     record.length = length;
     record.crc = 0;
+    record.deferredTicks = 0;
     record.inUse = 1;
     return &record;
 }
@@ -221,7 +227,7 @@ int SysExMessageQueue::getHeadCode() const
 //==============================================================================
 void SysExMessageQueue::tick()
 {
-    CommRespMessage::Ptr giveUp;
+    CommRespMessage::Ptr givenUp;
     juce::String retryText;
 
     {
@@ -260,33 +266,71 @@ void SysExMessageQueue::tick()
                     isSilent = transport == nullptr || transport->isReceiveSilent();
                 }
 
-                // While frames keep arriving the unit is busy: wait, do not count.
-                if (isSilent)
+                // While frames keep arriving the unit is busy: wait, do not
+                // count; but a unit that chatters while the reply is lost
+                // delays the resend by one more time-out at most.
+                if (isSilent || record.deferredTicks >= record.timeoutMs)
                 {
                     givesUp = ! SendReq (record);
                     --record.retriesLeft;
+                    record.deferredTicks = 0;
                     retryText = "Retry " + juce::String (3 - record.retriesLeft) + "/3.";
+                }
+                else
+                {
+                    ++record.deferredTicks;
+                    return;
                 }
             }
         }
 
         if (givesUp)
-        {
-            stopped = true;
-            giveUp = new CommRespMessage (code + 1, 1, {});
-            giveUp->queueGeneration = generation.load();
-        }
+            givenUp = giveUp (code);
         else
-        {
             record.remainingMs = record.timeoutMs - 1;
-        }
     }
 
     if (retryText.isNotEmpty())
         postStatusText (retryText);
 
-    if (giveUp != nullptr)
-        post (giveUp);
+    if (givenUp != nullptr)
+        post (givenUp);
+}
+
+// Called with lock held.
+CommRespMessage::Ptr SysExMessageQueue::giveUp (int code)
+{
+    stopped = true;
+
+    // Best effort, never waited for: a unit that is still there leaves the
+    // silent state a sequence put it in. The probes for a unit open none.
+    if (code != REQ_GET_HARDWARE_VER && code != REQ_GET_BANK_LIST)
+    {
+        const uint8_t leave[] = { REQ_LEAVE_SLIENCE, 0 };
+        SendFrame (leave, sizeof (leave), nullptr);
+    }
+
+    CommRespMessage::Ptr response (new CommRespMessage (code + 1, 1, {}));
+    response->queueGeneration = generation.load();
+    return response;
+}
+
+// Called with lock held: sends the head at once when it has not been sent
+// yet; a send that fails is left to the timer, which gives up on it.
+void SysExMessageQueue::sendNewHead()
+{
+    if (stopped || ! enabled || head == tail)
+        return;
+
+    auto& record = *ring[static_cast<std::size_t> (head)];
+    if (record.retriesLeft != sendsPerRequest || record.remainingMs != 0)
+        return;
+
+    if (SendReq (record))
+    {
+        record.retriesLeft = sendsPerRequest - 1;
+        record.remainingMs = record.timeoutMs - 1;
+    }
 }
 
 int SysExMessageQueue::currentSliceSize() const noexcept
@@ -304,10 +348,7 @@ bool SysExMessageQueue::SendReq (const uint8_t* payload, std::size_t length, Que
 {
     const auto size = currentSliceSize();
     if (length <= static_cast<std::size_t> (size))
-    {
-        SendFrame (payload, length, record);
-        return true;
-    }
+        return SendFrame (payload, length, record);
 
     auto slices = SysExSlicing::makeSlicePayloads (payload, length, size);
     if (slices.empty())
@@ -325,14 +366,16 @@ bool SysExMessageQueue::SendReq (const uint8_t* payload, std::size_t length, Que
         sliceInUse[i] = true;
     }
 
-    SendFrame (slicePool[0].data(), slicePool[0].size(), record);
+    const bool sent = SendFrame (slicePool[0].data(), slicePool[0].size(), record);
     slicePool[0].clear();
     sliceInUse[0] = false;
     currentSlice = 0;
-    return true;
+    return sent;
 }
 
-void SysExMessageQueue::SendFrame (const uint8_t* payload, std::size_t length, QueueRecord* record)
+// False when the link could not send the frame (its port is closed or the
+// write failed); without a link the frame goes nowhere and counts as sent.
+bool SysExMessageQueue::SendFrame (const uint8_t* payload, std::size_t length, QueueRecord* record)
 {
     const std::lock_guard<std::mutex> guard (sendLock);
 
@@ -341,8 +384,14 @@ void SysExMessageQueue::SendFrame (const uint8_t* payload, std::size_t length, Q
         record->crc = static_cast<int32_t> (SysExFrame::crc32 (payload, length));
 
     const std::lock_guard<std::mutex> setup (setupLock);
-    if (transport != nullptr)
-        transport->sendToDevice (frameBuffer.data(), frameBuffer.size());
+    if (transport == nullptr)
+        return true;
+
+    if (transport->sendToDevice (frameBuffer.data(), frameBuffer.size()) > 0)
+        return true;
+
+    SynthLog ("%s: the link did not take a frame of %d bytes\n", "SysExMessageQueue::SendFrame", static_cast<int> (frameBuffer.size()));
+    return false;
 }
 
 std::string SysExMessageQueue::Base64Encode (const uint8_t* bytes, int length)
@@ -464,8 +513,8 @@ void SysExMessageQueue::DispatchRecv (const uint8_t* payload, std::size_t length
         return;   // as a bad frame: the time-out and resend recover
 
     // The head is retired before the response goes out, so that the response
-    // can say whether it was; the next head still waits for the timer, and
-    // this thread posts its responses in the order the replies came.
+    // can say whether it was; the next head goes out at once, and this thread
+    // posts its responses in the order the replies came.
     int64_t generationSeen = 0;
     const auto retired = CheckRemoveReq (payload, length, &generationSeen);
 
@@ -518,6 +567,7 @@ bool SysExMessageQueue::CheckRemoveReq (const uint8_t* payload, std::size_t leng
     ring[static_cast<std::size_t> (head)] = nullptr;
     head = (head + 1) % ringCapacity;
     releaseRecord (*record);
+    sendNewHead();
     return true;
 }
 

@@ -23,6 +23,7 @@ struct QueueRecord
     int8_t retriesLeft = 0;      // 4 when queued: one send and three resends
     int32_t timeoutMs = 0;       // ticks before the next decision
     int32_t remainingMs = 0;     // countdown; 0 when new
+    int32_t deferredTicks = 0;   // ticks a due resend has waited for the link to fall silent
     int32_t crc = 0;             // checksum of the last frame sent
     uint8_t inlineBytes[4] = {}; // code and first two argument bytes, whatever the length
     std::unique_ptr<uint8_t[]> heapPayload;   // whole payload when 5 bytes or longer
@@ -33,10 +34,19 @@ struct QueueRecord
 
 /** The one transport object between the dispatcher and the instrument link.
     It keeps request payloads in a ring of 3000, sends them one at a time from
-    the head, times each out and resends it up to three times (only while the
-    link is silent), gives up, slices long payloads and joins incoming slices,
-    checks every received frame, turns replies into response messages and
-    retires the head request a reply answers.
+    the head, times each out and resends it up to three times, gives up, slices
+    long payloads and joins incoming slices, checks every received frame, turns
+    replies into response messages and retires the head request a reply
+    answers.
+
+    A new head goes out at once: when a reply retires the one before it (on
+    the receiving thread) and when a request is queued onto an empty ring; the
+    timer only times out, resends and gives up. A resend waits while frames
+    keep arriving (the unit is busy), but never longer than one more time-out:
+    a unit that chatters while a reply is lost is given up on as a silent one.
+    A give-up sends the leave request once, best effort, so a unit that is
+    still there leaves its silent state; a request the link cannot send at all
+    (the port is closed) is given up on at once.
 
     Threads: the timer (message thread) runs tick(); the link's receiving
     thread runs RecvFrame(); the dispatcher assembles and queues payloads on
@@ -133,8 +143,10 @@ private:
     void releaseRecord (QueueRecord& record);
 
     bool SendReq (QueueRecord& record);
+    void sendNewHead();
+    CommRespMessage::Ptr giveUp (int code);
     bool SendReq (const uint8_t* payload, std::size_t length, QueueRecord* record);
-    void SendFrame (const uint8_t* payload, std::size_t length, QueueRecord* record);
+    bool SendFrame (const uint8_t* payload, std::size_t length, QueueRecord* record);
 
     void DispatchRecv (const uint8_t* payload, std::size_t length);
     bool CheckRemoveReq (const uint8_t* payload, std::size_t length, int64_t* generationSeen = nullptr);

@@ -5,6 +5,8 @@
 #include <functional>
 
 class CommRespMessage;
+class InstrumentBankApplier;
+class SysExPayload;
 
 /** Called on the message thread with the reply (or the error response) that
     answers a request; true finishes the request, false keeps it in flight. */
@@ -23,7 +25,33 @@ public:
     int code = 0;   // command code of the protocol (SysExCodes.h)
 };
 
-/** Every request. The callback, when set, decides what its reply does. */
+/** The argument bytes a reply repeats from its request: bank (or index),
+    then slot, each one byte on the wire. */
+struct ArgumentBytes
+{
+    int count = 0;
+    uint8_t bytes[2] = {};
+
+    ArgumentBytes& add (int value) noexcept    { bytes[count++] = static_cast<uint8_t> (value); return *this; }
+};
+
+/** Where a request's reply lands when the request applies it: the
+    dispatcher gives it. Message thread. */
+class ReplyTargets
+{
+public:
+    virtual ~ReplyTargets() = default;
+
+    /** Where results for the instrument-side banks go; null drops them. */
+    virtual InstrumentBankApplier* getBankApplier() = 0;
+
+    /** The unit's bank names, for the bank selectors (mode 0) or the favourites (1). */
+    virtual void bankListReceived (int mode, const juce::StringArray& names) = 0;
+};
+
+/** Every request. It builds its own payload, names the argument bytes its
+    reply repeats and applies its reply to the objects it names; the
+    callback, when set, decides instead what its reply does. */
 class ComnReqMessage : public CommMessage
 {
 public:
@@ -32,6 +60,22 @@ public:
     explicit ComnReqMessage (int commandCode, ResponseCallback callback = {})
         : CommMessage (commandCode), responseCallback (std::move (callback)) {}
     ~ComnReqMessage() override = default;
+
+    /** The payload as it goes to the unit, code first. False when the
+        request sends nothing: a write of no bytes, or a code no request is
+        sent with. Here: the code alone, for the requests without arguments. */
+    virtual bool buildPayload (SysExPayload& payload) const;
+
+    /** The argument bytes its reply repeats; none here. */
+    virtual ArgumentBytes arguments() const    { return {}; }
+
+    /** Applies a matching reply without error; false keeps the request in
+        flight. Here: the plain acknowledgements finish it. */
+    virtual bool applyReply (CommRespMessage& reply, ReplyTargets& targets);
+
+    /** Whether reply, with error 0, answers this request: the reply repeats
+        as many argument bytes as its code says. */
+    bool isAnsweredBy (const CommRespMessage& reply) const;
 
     ResponseCallback responseCallback;
 };
@@ -47,6 +91,9 @@ public:
         : CommMessage (commandCode), error (errorValue), text (std::move (errorText)) {}
     explicit CommRespMessage (int commandCode) : CommRespMessage (commandCode, 0, {}) {}
     ~CommRespMessage() override = default;
+
+    /** The argument bytes the reply repeats; none here. */
+    virtual ArgumentBytes arguments() const    { return {}; }
 
     int error = 0;
     juce::String text;

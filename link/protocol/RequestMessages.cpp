@@ -1,9 +1,16 @@
 #include "link/protocol/RequestMessages.h"
 
 #include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
+#include "link/unit/InstrumentBankApplier.h"
+#include "banks/FavFile.h"
+#include "banks/MultiTarqaDat.h"
 #include "banks/SharedState.h"
+#include "banks/TarqaDat.h"
+#include "banks/UnitBackupImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -28,6 +35,21 @@ int copyIntoArea (uint8_t* area, int capacity, const void* bytes, int byteCount,
 
     std::memcpy (area, bytes, static_cast<std::size_t> (byteCount));
     return byteCount;
+}
+
+void appendSlots (SysExPayload& payload, const juce::SparseSet<int>& slots)
+{
+    for (int r = 0; r < slots.getNumRanges(); ++r)
+    {
+        const auto range = slots.getRange (r);
+        for (int slot = range.getStart(); slot < range.getEnd(); ++slot)
+            payload.appendByte (slot);
+    }
+}
+
+ArgumentBytes bankAndSlot (int bank, int slot)
+{
+    return ArgumentBytes().add (bank).add (slot);
 }
 }
 
@@ -103,3 +125,332 @@ ReqLeaveSlienceMsg::ReqLeaveSlienceMsg (BankDatBase* bankToSave)
 
 ReqLeaveSlienceMsg::ReqLeaveSlienceMsg (std::nullptr_t)
     : ComnReqMessage (REQ_LEAVE_SLIENCE, saveAfterLeave (nullptr)) {}
+
+//==============================================================================
+// What each request sends, which argument bytes its reply repeats, and what
+// its reply (error 0, matching) does. Bank numbers of multi records carry
+// bit 7 on the wire; the instrument-side multi bank takes them without it.
+
+bool ReqGetBankListMsg::applyReply (CommRespMessage& reply, ReplyTargets& targets)
+{
+    auto* r = dynamic_cast<RespGetBankListMsg*> (&reply);
+    if (r != nullptr && ! r->names.isEmpty() && (deliveryMode == 0 || deliveryMode == 1))
+        targets.bankListReceived (deliveryMode, r->names);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqGetPatchListMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank);
+    return true;
+}
+
+ArgumentBytes ReqGetPatchListMsg::arguments() const   { return ArgumentBytes().add (bank); }
+
+bool ReqGetPatchListMsg::applyReply (CommRespMessage& reply, ReplyTargets& targets)
+{
+    auto* r = dynamic_cast<RespGetPatchListMsg*> (&reply);
+    if (r == nullptr || r->names.isEmpty())
+        return true;
+
+    auto* applier = targets.getBankApplier();
+    if (deliveryMode == 0 && applier != nullptr)
+    {
+        if (singleTarget != nullptr)
+            applier->setPatchNames (*singleTarget, bank, r->names);
+        else if (multiTarget != nullptr)
+            applier->setPatchNames (*multiTarget, bank & 0x7F, r->names);
+    }
+    else if (deliveryMode == 1 && favTarget != nullptr)
+    {
+        favTarget->setPatchNames (bank, r->names);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqUploadMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    return true;
+}
+
+ArgumentBytes ReqUploadMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqUploadMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
+{
+    auto* r = dynamic_cast<RespUploadMsg*> (&reply);
+    if (r == nullptr || target == nullptr)
+        return true;
+
+    if (r->isMordaLine)
+    {
+        target->setMordaPatchData (targetSlot, r->patchBytes(), r->length);
+        target->setPatchExtension (targetSlot, r->extension.get());
+    }
+    else
+    {
+        target->setTarqaPatchData (targetSlot, r->patchBytes(), r->length);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqDownloadMsg::buildPayload (SysExPayload& payload) const
+{
+    // No bytes: an empty part (or a refused patch) would erase the unit's slot.
+    if (length <= 0)
+        return false;
+
+    const bool morda = g_isMordaLine.load();
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    payload.appendBytes (morda ? mordaData : tarqaData, static_cast<std::size_t> (length));
+
+    if (morda && extension != nullptr && extension->isPresent())
+    {
+        const auto& block = *extension;
+        for (auto word : { block.blockLength, block.word1, block.word2 })
+            for (int shift = 0; shift < 32; shift += 8)
+                payload.appendByte (static_cast<int> ((word >> shift) & 0xFF));
+        payload.appendBytes (block.extra.get(), block.extraLength);
+    }
+    return true;
+}
+
+ArgumentBytes ReqDownloadMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqDownloadMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    auto* applier = targets.getBankApplier();
+    if (instrumentBank != nullptr && applier != nullptr)
+    {
+        if (g_isMordaLine.load())
+            applier->storeMordaPatchData (*instrumentBank, bank, slot, mordaData, length);
+        else
+            applier->storeTarqaPatchData (*instrumentBank, bank, slot, tarqaData, length);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqRenameMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    const auto text = name.toStdString();
+    payload.appendBytes (text.data(), text.size());
+    return true;
+}
+
+ArgumentBytes ReqRenameMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqRenameMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    if (auto* applier = targets.getBankApplier())
+    {
+        if (singleBank != nullptr)
+            applier->updatePatchName (*singleBank, bank, slot, name);
+        else if (multiBank != nullptr)
+            applier->updatePatchName (*multiBank, bank & 0x7F, slot, name);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqCoverPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (targetBank).appendByte (targetSlot).appendByte (sourceBank);
+    appendSlots (payload, slots);
+    return true;
+}
+
+ArgumentBytes ReqCoverPatchMsg::arguments() const   { return bankAndSlot (targetBank, targetSlot); }
+
+bool ReqCoverPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    if (auto* applier = targets.getBankApplier())
+    {
+        if (singleTarget != nullptr)
+            applier->applyCopiedNames (*singleTarget, singleSource, targetBank, targetSlot, sourceBank, slots);
+        else if (multiTarget != nullptr)
+            applier->applyCopiedNames (*multiTarget, multiSource, targetBank & 0x7F, targetSlot, sourceBank & 0x7F, slots);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqInsertPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    appendSlots (payload, slots);
+    return true;
+}
+
+ArgumentBytes ReqInsertPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqInsertPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    if (auto* applier = targets.getBankApplier())
+    {
+        if (singleBank != nullptr)
+            applier->applyInsertedNames (*singleBank, bank, slot, slots);
+        else if (multiBank != nullptr)
+            applier->applyInsertedNames (*multiBank, bank & 0x7F, slot, slots);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqSwapPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    appendSlots (payload, slots);
+    return true;
+}
+
+ArgumentBytes ReqSwapPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqSwapPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    if (auto* applier = targets.getBankApplier())
+    {
+        if (singleBank != nullptr)
+            applier->applySwappedNames (*singleBank, bank, slot, slots);
+        else if (multiBank != nullptr)
+            applier->applySwappedNames (*multiBank, bank & 0x7F, slot, slots);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqBurnPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    if (argument > 0)
+        payload.appendByte (argument);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqGetFavMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
+{
+    auto* r = dynamic_cast<RespGetFavMsg*> (&reply);
+    if (r != nullptr && target != nullptr)
+        target->setFavouriteIds (r->ids.data(), static_cast<int> (r->ids.size()));
+    return true;
+}
+
+bool ReqSetFavMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    for (auto id : ids)
+        payload.appendU16 (id);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqGetMultiPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    return true;
+}
+
+ArgumentBytes ReqGetMultiPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqGetMultiPatchMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
+{
+    auto* r = dynamic_cast<RespGetMultiPatchMsg*> (&reply);
+    if (r != nullptr && target != nullptr)
+    {
+        if (g_isMordaLine.load())
+            target->setMordaMultiData (targetSlot, r->data, r->length);
+        else
+            target->setTarqaMultiData (targetSlot, r->data, r->length);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqSetMultiPatchMsg::buildPayload (SysExPayload& payload) const
+{
+    // As for a patch: an empty record would erase the unit's multi.
+    if (length <= 0)
+        return false;
+
+    payload = SysExPayload (code);
+    payload.appendByte (bank).appendByte (slot);
+    payload.appendBytes (g_isMordaLine.load() ? mordaData : tarqaData, static_cast<std::size_t> (length));
+    return true;
+}
+
+ArgumentBytes ReqSetMultiPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
+
+bool ReqSetMultiPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
+{
+    auto* applier = targets.getBankApplier();
+    if (instrumentBank != nullptr && applier != nullptr)
+    {
+        if (g_isMordaLine.load())
+            applier->setMordaMultiData (*instrumentBank, slot, mordaData, length);
+        else
+            applier->setTarqaMultiData (*instrumentBank, slot, tarqaData, length);
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------
+bool ReqGetMicroTuning::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (index);
+    return true;
+}
+
+ArgumentBytes ReqGetMicroTuning::arguments() const   { return ArgumentBytes().add (index); }
+
+bool ReqGetMicroTuning::applyReply (CommRespMessage& reply, ReplyTargets&)
+{
+    auto* r = dynamic_cast<RespGetMicroTuning*> (&reply);
+    if (r != nullptr && records != nullptr && r->index >= 0 && r->index < UnitBackupImage::numMicroTunings)
+    {
+        auto& record = records[r->index];
+        const auto bytes = juce::jlimit (0, MicroTuningRecord::capacityBytes, r->length);
+        std::memcpy (record.data, r->data, static_cast<std::size_t> (bytes));
+        record.length = static_cast<uint32_t> (bytes);
+    }
+    return true;
+}
+
+bool ReqSetMicroTuning::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendByte (index);
+    payload.appendBytes (data, static_cast<std::size_t> (std::max (0, length)));
+    return true;
+}
+
+ArgumentBytes ReqSetMicroTuning::arguments() const   { return ArgumentBytes().add (index); }
+
+//------------------------------------------------------------------------------
+bool ReqGetArpPhrase::applyReply (CommRespMessage& reply, ReplyTargets&)
+{
+    auto* r = dynamic_cast<RespGetArpPhrase*> (&reply);
+    if (r != nullptr && target != nullptr)
+        *target = r->phrase;
+    return true;
+}
+
+bool ReqSetArpPhrase::buildPayload (SysExPayload& payload) const
+{
+    payload = SysExPayload (code);
+    payload.appendBytes (phrase);
+    return true;
+}

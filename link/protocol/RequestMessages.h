@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/protocol/CommMessage.h"
+#include "link/protocol/SysExPayload.h"
 #include "link/protocol/SysExCodes.h"
 #include "banks/PatchExtension.h"
 
@@ -49,6 +50,8 @@ public:
 
     int deliveryMode = 0;
     void* requester = nullptr;
+
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 2: the names of one bank (bit 7 of bank set: the multi records of
@@ -66,6 +69,10 @@ public:
     MultiTarqaBank* multiTarget = nullptr;
     int deliveryMode = 0;
     FavFile* favTarget = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 4: reads one patch from the unit into slot targetSlot of target
@@ -81,6 +88,10 @@ public:
     int slot = 0;
     int targetSlot = 0;
     TarqaDat* target = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 6: writes one patch into the unit ("download" from the unit's side).
@@ -98,6 +109,10 @@ public:
     std::shared_ptr<PatchExtension> extension;   // null when none
     int length = 0;
     TarqaBank* instrumentBank = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 8: renames one slot (bank | 0x80 renames a multi record). */
@@ -114,6 +129,10 @@ public:
     juce::String name;
     TarqaBank* singleBank = nullptr;
     MultiTarqaBank* multiBank = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 14: copies source slots inside the unit to consecutive target slots.
@@ -131,6 +150,10 @@ public:
     BankDatBase* singleSource = nullptr;
     MultiTarqaBank* multiTarget = nullptr;
     BankDatBase* multiSource = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 16: moves the selected slots to stand before the insertion slot. */
@@ -148,6 +171,10 @@ public:
     juce::SparseSet<int> slots;
     TarqaBank* singleBank = nullptr;
     MultiTarqaBank* multiBank = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 18: exchanges the i-th selected slot with slot + i, in order. */
@@ -165,14 +192,23 @@ public:
     juce::SparseSet<int> slots;
     TarqaBank* singleBank = nullptr;
     MultiTarqaBank* multiBank = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
-/** Code 20: the unit stores its changes permanently (the optional argument
-    byte comes from the dispatcher). */
+/** Code 20: the unit stores its changes permanently. The sequence that posts
+    it gives the optional argument byte (0: none): 1 after a restore to the
+    newer models, 2 after sending the favourites. */
 class ReqBurnPatchMsg : public ComnReqMessage
 {
 public:
-    ReqBurnPatchMsg() : ComnReqMessage (REQ_BURN_PATCH) {}
+    explicit ReqBurnPatchMsg (int argumentByte = 0) : ComnReqMessage (REQ_BURN_PATCH), argument (argumentByte) {}
+
+    bool buildPayload (SysExPayload& payload) const override;
+
+    int argument = 0;
 };
 
 /** Code 24: opens every sequence that changes or reads the unit's banks. */
@@ -201,6 +237,8 @@ public:
     explicit ReqGetFavMsg (FavFile* favourites) : ComnReqMessage (REQ_GET_FAV), target (favourites) {}
 
     FavFile* target = nullptr;
+
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 30: replaces the unit's favourite ids. */
@@ -210,6 +248,8 @@ public:
     explicit ReqSetFavMsg (std::vector<uint16_t> favouriteIds) : ComnReqMessage (REQ_SET_FAV), ids (std::move (favouriteIds)) {}
 
     std::vector<uint16_t> ids;
+
+    bool buildPayload (SysExPayload& payload) const override;
 };
 
 /** Code 32: reads one multi record (bank = multi index 0-4) into target. */
@@ -224,6 +264,10 @@ public:
     int slot = 0;
     int targetSlot = 0;
     MultiTarqaDat* target = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 34: writes one multi record (bank = multi index 0-4). Bytes that do
@@ -239,6 +283,10 @@ public:
     uint8_t mordaData[MessageArea::mordaPatch] = {};
     int length = 0;
     MultiTarqaBank* instrumentBank = nullptr;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 36: reads micro-tuning table index into records[index]. */
@@ -250,6 +298,10 @@ public:
 
     int index = 0;
     MicroTuningRecord* records = nullptr;   // the first of 32
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 38: writes one micro-tuning table. A table longer than 1024 bytes is
@@ -262,6 +314,9 @@ public:
     uint8_t data[MessageArea::microTuning] = {};
     int length = 0;
     int index = 0;
+
+    bool buildPayload (SysExPayload& payload) const override;
+    ArgumentBytes arguments() const override;
 };
 
 /** Code 40: asks which model is connected; always carries a callback. */
@@ -279,6 +334,8 @@ public:
     explicit ReqGetArpPhrase (std::vector<uint8_t>* phrase) : ComnReqMessage (REQ_GET_ARP_PHRASE), target (phrase) {}
 
     std::vector<uint8_t>* target = nullptr;
+
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 52: writes the arpeggio phrase. */
@@ -288,4 +345,6 @@ public:
     explicit ReqSetArpPhrase (std::vector<uint8_t> phraseBytes) : ComnReqMessage (REQ_SET_ARP_PHRASE), phrase (std::move (phraseBytes)) {}
 
     std::vector<uint8_t> phrase;
+
+    bool buildPayload (SysExPayload& payload) const override;
 };

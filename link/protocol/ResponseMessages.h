@@ -26,6 +26,8 @@ public:
 
     juce::StringArray names;
     int bank = 0;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (bank); }
 };
 
 /** Code 5: one patch read from the unit. First-line bytes stand at the start
@@ -45,6 +47,8 @@ public:
     int bank = 0;
     int slot = 0;
     bool isMordaLine = false;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (bank).add (slot); }
 };
 
 /** Base of the replies that only repeat bank and slot (codes 7, 9, 15, 17,
@@ -57,6 +61,8 @@ public:
 
     int bank = 0;
     int slot = 0;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (bank).add (slot); }
 };
 
 /** One class per bank-and-slot reply code. */
@@ -110,6 +116,8 @@ public:
     int length = 0;
     int bank = 0;
     int slot = 0;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (bank).add (slot); }
 };
 
 /** Code 37: one micro-tuning table read from the unit. */
@@ -121,6 +129,8 @@ public:
     uint8_t data[MessageArea::microTuning] = {};
     int length = 0;
     int index = 0;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (index); }
 };
 
 /** Code 39: a micro-tuning table was written. */
@@ -130,6 +140,8 @@ public:
     explicit RespSetMicroTuning (int tableIndex) : CommRespMessage (RESP_SET_MICRO_TUNING), index (tableIndex) {}
 
     int index = 0;
+
+    ArgumentBytes arguments() const override  { return ArgumentBytes().add (index); }
 };
 
 /** Code 41: the connected model and its versions. */

@@ -592,11 +592,9 @@ void unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome ou
     if (withArpPhrase)
         unitSetArpPhrase (image.arpPhrase);
 
+    // The newer models store a restore only with the burn's argument 1.
     auto* link = dispatcher().getLink ("read the connected model");
-    if (link != nullptr && link->connectedDeviceType() >= 5)
-        dispatcher().burnArgument = 1;
-
-    postBurn();
+    post (new ReqBurnPatchMsg (link != nullptr && link->connectedDeviceType() >= 5 ? 1 : 0));
     auto* leave = new ReqLeaveSlienceMsg();
     leave->responseCallback = reportingOutcome (checkResponse, guard);
     post (leave);
@@ -629,8 +627,7 @@ void unitSendFavourites (std::vector<uint16_t> ids, bool burn)
 
     postKeep();
     post (new ReqSetFavMsg (std::move (ids)));
-    dispatcher().burnArgument = 2;
-    postBurn();
+    post (new ReqBurnPatchMsg (2));
     postLeave();
 }
 

@@ -129,6 +129,22 @@ TEST_P (InsertRules, RefuseOrMoveAsTheSlotRulesSay)
     }
 }
 
+TEST_P (InsertRules, AfterTheLastSlotMovesTheBlockToTheEnd)
+{
+    const auto pane = openFilled ("end", SlotSize::slotsPerBank);
+    const auto selection = slots ({ { 10, 12 } });
+    auto reference = loadBank (file);
+
+    manager->insertPatches (pane, 128, 1, selection);
+    EXPECT_TRUE (status.take().empty());
+
+    reference->insertPatches (128, selection);
+    EXPECT_EQ (prints (bankOf (pane)), prints (*reference));
+    EXPECT_EQ (print (bankOf (pane), 125), printOf (kind, 10)) << "the block stands at the end";
+    expectFileMatchesPane (kind, pane);
+    manager->releasePane (pane);
+}
+
 TEST_P (InsertRules, BlockBeforeTheNextSlotMovesByOne)
 {
     const auto pane = openFilled ("bank", 20);
@@ -164,6 +180,8 @@ TEST_P (SwapRules, RefuseOrExchangeAsTheSlotRulesSay)
         { "target on the first",   { { 10, 20 } }, 10, accepted },
         { "two ranges, overlapping target", { { 1, 1 }, { 3, 3 } }, 2, BankEditTexts::swapPositionNotAllowed },
         { "two ranges far away",   { { 1, 1 }, { 3, 3 } }, 20, accepted },
+        { "1 slot after the last", { { 10, 10 } }, 128, BankEditTexts::swapPositionNotAllowed },
+        { "2 slots after the last", { { 10, 11 } }, 128, BankEditTexts::swapRangeExceeded },
     };
 
     for (auto& c : cases)
@@ -221,6 +239,11 @@ TEST_P (CopyBetweenFiles, RangeMustFitFromTarget)
     const auto bytes = bytesOf (file);
 
     manager->copyPatches (destination, 127, 1, slots ({ { 0, 1 } }), source);
+    EXPECT_EQ (status.take(), said (BankEditTexts::copyRangeExceeded));
+    EXPECT_EQ (bytesOf (file), bytes);
+
+    // Nothing fits after the last slot, not even one patch.
+    manager->copyPatches (destination, 128, 1, slots ({ { 4, 4 } }), source);
     EXPECT_EQ (status.take(), said (BankEditTexts::copyRangeExceeded));
     EXPECT_EQ (bytesOf (file), bytes);
 
@@ -294,6 +317,8 @@ TEST_P (Paste, FollowsTheClipboardRules)
         { "3 into one slot at 125",  { 60, 61, 62 }, 125, 1, accepted, { { 125, 60 }, { 126, 61 }, { 127, 62 } } },
         { "1 into 5 slots",          { 60 }, 30, 5, accepted, { { 30, 60 }, { 31, 60 }, { 32, 60 }, { 33, 60 }, { 34, 60 } } },
         { "1 into one slot at 127",  { 60 }, 127, 1, accepted, { { 127, 60 } } },
+        { "1 after the last slot",   { 60 }, 128, 1, BankEditTexts::pasteRangeExceeded, {} },
+        { "3 after the last slot",   { 60, 61, 62 }, 128, 1, BankEditTexts::pasteRangeExceeded, {} },
         { "3 into 2 slots",          { 60, 61, 62 }, 30, 2, BankEditTexts::selectSlotToPaste, {} },
         { "3 into 3 slots",          { 60, 61, 62 }, 30, 3, BankEditTexts::selectSlotToPaste, {} },
         { "3 into 5 slots",          { 60, 61, 62 }, 30, 5, accepted, { { 30, 60 }, { 31, 61 }, { 32, 62 }, { 33, 60 }, { 34, 61 } } },

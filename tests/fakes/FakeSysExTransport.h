@@ -8,12 +8,15 @@
 #include <vector>
 
 /** Records every frame the queue sends; the test decides whether the link
-    counts as silent. */
+    counts as silent and whether it takes frames at all. */
 class FakeSysExTransport : public SysExTransport
 {
 public:
     int sendToDevice (const uint8_t* frame, std::size_t length) override
     {
+        if (! accepting)
+            return 0;   // as a link whose port is closed
+
         const std::lock_guard<std::mutex> guard (lock);
         frames.emplace_back (frame, frame + length);
         return static_cast<int> (length);
@@ -49,6 +52,7 @@ public:
     }
 
     std::atomic<bool> silent { true };
+    std::atomic<bool> accepting { true };
 
 private:
     mutable std::mutex lock;

@@ -150,7 +150,7 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
         { "insert", [slots] { return new ReqInsertPatchMsg (4, 5, slots, static_cast<TarqaBank*> (nullptr)); }, 0, false, { 16, 0, 4, 5, 2, 3, 9 } },
         { "swap", [slots] { return new ReqSwapPatchMsg (4, 20, slots, static_cast<TarqaBank*> (nullptr)); }, 0, false, { 18, 0, 4, 20, 2, 3, 9 } },
         { "burn", [] { return new ReqBurnPatchMsg(); }, 0, false, { 20, 0 } },
-        { "burn with its byte", [] { return new ReqBurnPatchMsg(); }, 2, false, { 20, 0, 2 } },
+        { "burn with its byte", [] { return new ReqBurnPatchMsg (2); }, 2, false, { 20, 0, 2 } },
         { "favourites", [] { return new ReqSetFavMsg ({ 0x0081, 0x0405 }); }, 0, false, { 30, 0, 0x81, 0, 5, 4 } },
         { "read micro-tuning", [] { return new ReqGetMicroTuning (31, nullptr); }, 0, false, { 36, 0, 31 } },
         { "write micro-tuning", [] { return new ReqSetMicroTuning (three, 3, 4); }, 0, false, { 38, 0, 4, 7, 8, 9 } },
@@ -163,7 +163,7 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
         g_isMordaLine = c.morda;
         ComnReqMessage::Ptr request (c.make());
         SysExPayload payload;
-        const bool sends = MsgProc::buildPayload (*request, c.burnByte, payload);
+        const bool sends = request->buildPayload (payload);
 
         EXPECT_EQ (sends, ! c.expected.empty()) << c.name;
         if (sends)

@@ -209,17 +209,29 @@ TEST_F (QueueWithInstrument, FourLostRepliesEndInAGiveUp)
     }
 
     EXPECT_EQ (statusTexts, juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3." }));
-    ASSERT_EQ (responseCount(), 1u);
-    EXPECT_EQ (lastResponse<CommRespMessage>()->code, 25);
-    EXPECT_EQ (lastResponse<CommRespMessage>()->error, 1);
-    EXPECT_EQ (link.withInstrument ([] (SimulatedInstrument& unit) { return unit.requests.size(); }), 4u);
+    for (int i = 0; i < 1000 && responseCount() < 2; ++i)
+    {
+        ASSERT_TRUE (link.waitForIdle());
+        run (1);
+    }
+    {
+        // The give-up, then the unit's answer to the leave request sent with it.
+        const std::lock_guard<std::mutex> guard (lock);
+        ASSERT_EQ (responses.size(), 2u);
+        EXPECT_EQ (responses[0]->code, 25);
+        EXPECT_EQ (responses[0]->error, 1);
+        EXPECT_EQ (responses[1]->code, 27);
+        EXPECT_FALSE (responses[1]->retiredHead);
+    }
+    EXPECT_EQ (link.withInstrument ([] (SimulatedInstrument& unit) { return unit.requestCodes(); }),
+               (std::vector<int> { 24, 24, 24, 24, 26 })) << "four tries, then the leave request once";
 }
 
 TEST_F (QueueWithInstrument, UnansweredVersionRequestGivesUpAtTheFirstExpiry)
 {
     link.withInstrument ([] (SimulatedInstrument& unit) { unit.faults.neverAnswer = { 40 }; });
     put (payloadOf (40));
-    run (5000);
+    run (4999);
     EXPECT_EQ (responseCount(), 0u);
     run (1);
     ASSERT_EQ (responseCount(), 1u);
@@ -228,7 +240,7 @@ TEST_F (QueueWithInstrument, UnansweredVersionRequestGivesUpAtTheFirstExpiry)
     EXPECT_TRUE (statusTexts.isEmpty());
 }
 
-TEST_F (QueueWithInstrument, ChatterHoldsBackResendsAndTheGiveUp)
+TEST_F (QueueWithInstrument, ChatterDelaysResendsAndTheGiveUpButNeverHoldsThemForever)
 {
     link.withInstrument ([] (SimulatedInstrument& unit)
     {
@@ -237,21 +249,37 @@ TEST_F (QueueWithInstrument, ChatterHoldsBackResendsAndTheGiveUp)
     });
     put (payloadOf (8, { 0, 1, 'X' }));
 
-    for (int second = 0; second < 30; ++second)
+    const auto chatterFor = [this] (int seconds)
     {
-        nowMs += 1000;
-        ASSERT_TRUE (link.waitForIdle());
-        run (1000);
-    }
+        for (int second = 0; second < seconds; ++second)
+        {
+            nowMs += 1000;
+            ASSERT_TRUE (link.waitForIdle());
+            run (1000);
+        }
+    };
+
+    // The time-out, then one more while frames keep arriving.
+    chatterFor (9);
     EXPECT_EQ (responseCount(), 0u) << "chatter is not an answer";
     EXPECT_TRUE (statusTexts.isEmpty());
     EXPECT_EQ (queue.getQueuedCount(), 1);
 
-    link.withInstrument ([] (SimulatedInstrument& unit) { unit.faults.chatterEveryMs = 0; unit.faults.neverAnswer.clear(); });
-    becomeSilent();
-    run (5000);
+    chatterFor (1);
     EXPECT_EQ (statusTexts, juce::StringArray ("Retry 1/3."));
-    EXPECT_EQ (queue.getQueuedCount(), 0);
+
+    // Each later resend waits as long, then the give-up follows as for silence.
+    chatterFor (24);
+    EXPECT_EQ (responseCount(), 0u);
+    chatterFor (1);
+    EXPECT_EQ (statusTexts, juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3." }));
+    {
+        // Among the chatter, the give-up.
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto giveUps = std::count_if (responses.begin(), responses.end(),
+                                            [] (const CommRespMessage::Ptr& r) { return r->code == 9 && r->error == 1; });
+        EXPECT_EQ (giveUps, 1);
+    }
 }
 
 struct RecoverCase { const char* name; std::function<void (SimulatedInstrument&)> fault; Bytes request; };

@@ -87,8 +87,7 @@ TEST_F (Queue, SendsOneRequestAtATimeAndTheNextAfterItsReply)
     put (payloadOf (4, { 1, 2 }));
     put (payloadOf (26));
 
-    ticks (1);
-    ASSERT_EQ (transport.frameCount(), 1u);
+    ASSERT_EQ (transport.frameCount(), 1u) << "a request onto an idle queue goes out at once";
     EXPECT_EQ (lastSent(), payloadOf (24));
 
     ticks (1000);
@@ -96,11 +95,11 @@ TEST_F (Queue, SendsOneRequestAtATimeAndTheNextAfterItsReply)
 
     receive (payloadOf (25));
     EXPECT_EQ (queue->getQueuedCount(), 2);
-    EXPECT_EQ (transport.frameCount(), 1u) << "nothing is sent from the receive path";
+    ASSERT_EQ (transport.frameCount(), 2u) << "the reply that retires the head sends the next";
+    EXPECT_EQ (lastSent(), payloadOf (4, { 1, 2 }));
 
     ticks (1);
-    ASSERT_EQ (transport.frameCount(), 2u);
-    EXPECT_EQ (lastSent(), payloadOf (4, { 1, 2 }));
+    EXPECT_EQ (transport.frameCount(), 2u);
 }
 
 struct MatchCase { const char* name; Bytes request; Bytes reply; bool posted; bool retired; };
@@ -140,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P (Table, Matching, ::testing::Values (
 TEST_F (Queue, UnansweredRequestIsResentThreeTimesThenGivenUp)
 {
     put (payloadOf (8, { 1, 2, 'n' }));
-    ticks (1);
     ASSERT_EQ (transport.frameCount(), 1u);
 
     for (int resend = 1; resend <= 3; ++resend)
@@ -165,7 +163,8 @@ TEST_F (Queue, UnansweredRequestIsResentThreeTimesThenGivenUp)
     EXPECT_EQ (queue->getQueuedCount(), 1) << "the head stays until the ring is cleared";
 
     ticks (50000);
-    EXPECT_EQ (transport.frameCount(), 4u);
+    EXPECT_EQ (transport.frameCount(), 5u);
+    EXPECT_EQ (lastSent(), payloadOf (26)) << "the leave request, once, with the give-up";
     EXPECT_EQ (responses.size(), 1u);
 }
 
@@ -179,13 +178,13 @@ TEST_F (Queue, BankListAndVersionRequestsAreNeverResent)
         responses.clear();
 
         put (payloadOf (code));
-        ticks (1 + 4999);
+        ticks (4999);
         EXPECT_TRUE (responses.empty());
         ticks (1);
         ASSERT_EQ (responses.size(), 1u) << code;
         EXPECT_EQ (responses[0]->code, code + 1);
         EXPECT_EQ (responses[0]->error, 1);
-        EXPECT_EQ (transport.frameCount(), 1u);
+        EXPECT_EQ (transport.frameCount(), 1u) << "a probe opens no silent state to leave";
     }
     EXPECT_TRUE (statusTexts.isEmpty());
 }
@@ -193,27 +192,46 @@ TEST_F (Queue, BankListAndVersionRequestsAreNeverResent)
 TEST_F (Queue, BurnWaitsThirtyThousandTicks)
 {
     put (payloadOf (20, { 2 }));
-    ticks (1 + 29999);
+    ticks (29999);
     EXPECT_EQ (transport.frameCount(), 1u);
     ticks (1);
     EXPECT_EQ (transport.frameCount(), 2u);
     EXPECT_EQ (lastSent(), payloadOf (20, { 2 }));
 }
 
-TEST_F (Queue, NoResendOrGiveUpWhileFramesKeepArriving)
+TEST_F (Queue, FramesArrivingDelayAResendByOneTimeOutAtMost)
 {
     put (payloadOf (8, { 1, 2, 'n' }));
     transport.silent = false;
 
-    ticks (1 + 5000 * 6);
+    ticks (4999 + 4999);
     EXPECT_EQ (transport.frameCount(), 1u);
     EXPECT_TRUE (responses.empty());
     EXPECT_TRUE (statusTexts.isEmpty());
 
-    transport.silent = true;
-    ticks (5000);
+    ticks (1);
+    EXPECT_EQ (transport.frameCount(), 1u);
+    ticks (1);
     EXPECT_EQ (transport.frameCount(), 2u);
     EXPECT_EQ (statusTexts, juce::StringArray ("Retry 1/3."));
+
+    // Silence ends the wait at once.
+    transport.silent = true;
+    ticks (5000);
+    EXPECT_EQ (transport.frameCount(), 3u);
+}
+
+TEST_F (Queue, ARequestTheLinkCannotSendIsGivenUpAtOnce)
+{
+    transport.accepting = false;
+    put (payloadOf (24));
+    EXPECT_TRUE (responses.empty());
+
+    ticks (1);
+    ASSERT_EQ (responses.size(), 1u);
+    EXPECT_EQ (responses[0]->code, 25);
+    EXPECT_EQ (responses[0]->error, 1);
+    EXPECT_TRUE (queue->stopped.load());
 }
 
 TEST_F (Queue, ClearEmptiesTheRingButLeavesTheStoppedFlag)
@@ -316,7 +334,8 @@ TEST_F (Queue, PayloadNeedingMoreThan255SlicesIsGivenUpNotWrapped)
     put (payload);
     ticks (1);
 
-    EXPECT_EQ (transport.frameCount(), 0u);
+    EXPECT_EQ (transport.frameCount(), 1u);
+    EXPECT_EQ (lastSent(), payloadOf (26)) << "no slice, only the leave request";
     ASSERT_EQ (responses.size(), 1u);
     EXPECT_EQ (responses[0]->code, 53);
     EXPECT_EQ (responses[0]->error, 1);

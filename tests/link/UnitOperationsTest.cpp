@@ -20,7 +20,7 @@
 
 namespace
 {
-juce::SparseSet<int> slotsOf (std::initializer_list<int> slots)
+juce::SparseSet<int> slotsOf (const std::vector<int>& slots)
 {
     juce::SparseSet<int> set;
     for (auto slot : slots)
@@ -111,7 +111,11 @@ protected:
 
         juce::StringArray lines;
         for (const auto& request : proc.getRequests())
+        {
             lines.add (describe (*request));
+            if (auto* burn = dynamic_cast<const ReqBurnPatchMsg*> (request.get()))
+                burnArgument = burn->argument;
+        }
         proc.clearRequests();
         return lines;
     }
@@ -124,6 +128,7 @@ protected:
     std::unique_ptr<LinkWiring> wiring;
     juce::StringArray statusTexts, events;
     int deviceType = 2;
+    int burnArgument = -1;   // of the last burn posted
 };
 }
 
@@ -163,14 +168,15 @@ TEST_F (Sequences, SecondLinePatchTravelsWithItsExtensionBlock)
     ASSERT_EQ (requests.size(), 3u);
 
     SysExPayload payload;
-    ASSERT_TRUE (MsgProc::buildPayload (*requests[1], 0, payload));
+    ASSERT_TRUE (requests[1]->buildPayload (payload));
     EXPECT_EQ (payload.size(), 4u + 5120u + 112u);
     proc.clearRequests();
 }
 
 TEST (InsertPlan, SplitsTheSelectionIntoSingleRangeMoves)
 {
-    struct Case { std::initializer_list<int> selection; int target; juce::StringArray expected; };
+    // The selections are vectors: a table entry outlives the braces it was written with.
+    struct Case { std::vector<int> selection; int target; juce::StringArray expected; };
     const std::vector<Case> cases {
         { { 2, 3, 7, 8 }, 5, { "5 {2,3}", "5 {7,8}" } },
         { { 10, 11, 20 }, 4, { "4 {10,11}", "6 {20}" } },
@@ -286,7 +292,7 @@ TEST_F (Sequences, RestoreSendsWhatTheImageHoldsAndBurnsWithTheModelsByte)
 
         lines.removeRange (0, lines.size() - 6);
         EXPECT_EQ (lines, juce::StringArray ({ "keep", "setFav 3", "setTuning 4 10", "setPhrase 20", "burn", "leave" }));
-        EXPECT_EQ (proc.burnArgument.exchange (0), type >= 5 ? 1 : 0);
+        EXPECT_EQ (burnArgument, type >= 5 ? 1 : 0);
     }
 
     // An image without tables or phrase sends none; a first-line restore no phrase.
@@ -315,7 +321,7 @@ TEST_F (Sequences, FavouritesListsFollowTheBankCountTheUnitReports)
 
     unitSendFavourites ({ 5, 6 }, true);
     EXPECT_EQ (posted(), juce::StringArray ({ "keep", "setFav 2", "burn", "leave" }));
-    EXPECT_EQ (proc.burnArgument.exchange (0), 2);
+    EXPECT_EQ (burnArgument, 2);
 }
 
 TEST_F (Sequences, VersionReplyConnectsOrMovesTheScanOn)
@@ -355,4 +361,34 @@ TEST_F (Sequences, VersionReplyConnectsOrMovesTheScanOn)
         EXPECT_EQ (statusTexts, c.texts);
         proc.clearRequests();
     }
+}
+
+TEST_F (Sequences, EachBurnCarriesTheArgumentOfItsOwnSequence)
+{
+    // Sequences posted one after the other share the queue; a burn argument
+    // must not travel from one sequence's burn to another's.
+    deviceType = 5;
+    auto image = std::make_unique<UnitBackupImage>();
+    juce::SparseSet<int> selection;
+    selection.addRange ({ 3, 4 });
+
+    unitSendFavourites ({ 5, 6 }, true);
+    unitSwapPatches (1, 10, selection, nullptr);
+    unitRestore (false, *image);
+    unitSwapPatches (1, 12, selection, nullptr);
+    pumpMessages();
+
+    std::vector<int> arguments;
+    for (const auto& request : proc.getRequests())
+        if (auto* burn = dynamic_cast<const ReqBurnPatchMsg*> (request.get()))
+            arguments.push_back (burn->argument);
+
+    EXPECT_EQ (arguments, (std::vector<int> { 2, 0, 1, 0 }));
+
+    SysExPayload payload;
+    ASSERT_TRUE (ReqBurnPatchMsg (1).buildPayload (payload));
+    EXPECT_EQ (payload.raw(), (std::vector<uint8_t> { 20, 0, 1 }));
+    ASSERT_TRUE (ReqBurnPatchMsg().buildPayload (payload));
+    EXPECT_EQ (payload.raw(), (std::vector<uint8_t> { 20, 0 }));
+    proc.clearRequests();
 }
