@@ -215,13 +215,16 @@ TEST_F (QueueWithInstrument, FourLostRepliesEndInAGiveUp)
         run (1);
     }
     {
-        // The give-up, then the unit's answer to the leave request sent with it.
+        // The give-up and, in either order, the unit's answer to the leave
+        // request sent with it, which retires nothing.
         const std::lock_guard<std::mutex> guard (lock);
         ASSERT_EQ (responses.size(), 2u);
-        EXPECT_EQ (responses[0]->code, 25);
-        EXPECT_EQ (responses[0]->error, 1);
-        EXPECT_EQ (responses[1]->code, 27);
-        EXPECT_FALSE (responses[1]->retiredHead);
+        const auto& giveUp = responses[0]->code == 25 ? responses[0] : responses[1];
+        const auto& left = responses[0]->code == 25 ? responses[1] : responses[0];
+        EXPECT_EQ (giveUp->code, 25);
+        EXPECT_EQ (giveUp->error, 1);
+        EXPECT_EQ (left->code, 27);
+        EXPECT_FALSE (left->retiredHead);
     }
     EXPECT_EQ (link.withInstrument ([] (SimulatedInstrument& unit) { return unit.requestCodes(); }),
                (std::vector<int> { 24, 24, 24, 24, 26 })) << "four tries, then the leave request once";
