@@ -27,6 +27,7 @@ struct BurnContext
     // Our bounds on the USB device
     int usbWriteTimeoutMs = 5000;
     int usbReadTimeoutMs = 30000;             // a flash erase may take long
+    int usbCheckReadTimeoutMs = 2000;         // the unit check before an update runs on the message thread
     int usbPauseMs = 50;                      // the short waits between packets of the package frame
 
     // Serial burn

@@ -298,10 +298,20 @@ bool UsbBurnEngine::sendBye (int chipGroup)
 
 int UsbBurnEngine::openProbeHello (int* model)
 {
-    if (! device.openFirst())
+    // The check runs where the user waits for it: a unit that does not answer at once is not ready.
+    const auto& context = burnContext();
+
+    struct LongTimeoutsAfterwards
+    {
+        cnComm& device;
+        ~LongTimeoutsAfterwards() { device.setTimeouts (burnContext().usbWriteTimeoutMs, burnContext().usbReadTimeoutMs); }
+    } restore { device };
+
+    device.setTimeouts (context.usbWriteTimeoutMs, context.usbCheckReadTimeoutMs);
+
+    if (! device.openFirst() || ! probeBoards (0))
         return 1;
 
-    probeBoards (0);
     return sendHello (0, model) ? 0 : 1;
 }
 

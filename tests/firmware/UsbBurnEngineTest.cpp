@@ -195,11 +195,16 @@ TEST_F (UsbBurnEngineTest, UnitCheckOfAnAbsentOrSilentUnitEndsQuickly)
     EXPECT_EQ (engine.openProbeHello (&model), 1);
     EXPECT_TRUE (unit->log.empty());
 
+    // The check has its own short bound, whatever a burn allows for an erase.
+    burnContext().usbReadTimeoutMs = 20000;
+    burnContext().usbCheckReadTimeoutMs = 100;
+    UsbBurnEngine checker;
     unit->present = true;
     unit->silentFrom = 1;
     const auto started = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (engine.openProbeHello (&model), 1);
+    EXPECT_EQ (checker.openProbeHello (&model), 1);
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+    checker.device.close();
     engine.device.close();
 }
 
