@@ -6,6 +6,7 @@
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "app/widgets/SharedLookAndFeels.h"
 #include "app/widgets/WaitWindowJobRunner.h"
+#include "browser/BrowserPairController.h"
 #include "banks/BankDatManager.h"
 #include "banks/ConstantTables.h"
 #include "banks/FactoryFiles.h"
@@ -138,9 +139,10 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     rightBrowser->setBounds (rightBrowserBounds);
     addAndMakeVisible (*rightBrowser);
 
-    // Both panes open their first banks in single-bank mode.
-    leftBrowser->setBankMode (0);
-    rightBrowser->setBankMode (0);
+    // The pair gives both panes the bank mode (single banks first) and their key commands.
+    theBrowserPair.bankMode = 0;
+    theBrowserPair.bindBrowsers (leftBrowser.get(), rightBrowser.get());
+    makeToolbarCommands();
     leftBrowser->updateSourceTooltip();
     rightBrowser->updateSourceTooltip();
 
@@ -172,6 +174,7 @@ TarqatroneManagerGui::~TarqatroneManagerGui()
     modeSwitch = nullptr;
 
     // The panes release their banks while the link and the dispatcher still stand.
+    theBrowserPair.bindBrowsers (nullptr, nullptr);
     leftBrowser = nullptr;
     rightBrowser = nullptr;
     MyAlertWindow::setDialogParent (nullptr);
@@ -194,10 +197,7 @@ TarqatroneManagerGui::~TarqatroneManagerGui()
     SysExMessageQueue::DeleteInstance();
     ProgressDialog::deleteInstance();
 
-    resizeCover = nullptr;
-
-    for (auto& button : toolbarButtons)
-        button = nullptr;
+    toolbar = nullptr;
 
     deleteSharedLookAndFeels();
 
@@ -247,7 +247,7 @@ void TarqatroneManagerGui::updateLineImages()
     const juce::String line (Embedded::lineName (g_isMordaLine));
     backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, "window_" + line } };
 
-    if (resizeCover != nullptr)
+    if (auto* resizeCover = getResizeCover())
         resizeCover->setImages (false, true, true,
                                 Embedded::picture ("cover_" + line), 1.0f, juce::Colours::transparentBlack,
                                 {}, 1.0f, juce::Colours::transparentBlack,
@@ -364,13 +364,14 @@ void TarqatroneManagerGui::transferCancelled (bool unitStillPresent)
 
 void TarqatroneManagerGui::modeChanged (int mode)
 {
+    theBrowserPair.bankMode = mode;
     leftBrowser->setBankMode (mode);
     rightBrowser->setBankMode (mode);
 }
 
 void TarqatroneManagerGui::buttonClicked (juce::Button*)
 {
-    // The toolbar's commands are dispatched here.
+    // The toolbar's buttons hand their clicks to toolbarCommands (see buildToolbar).
 }
 
 void TarqatroneManagerGui::handleMessage (const juce::Message& message)
@@ -457,6 +458,8 @@ void TarqatroneManagerGui::usePictureSet (bool large)
 
 void TarqatroneManagerGui::resized()
 {
+    auto* resizeCover = getResizeCover();
+
     if (resizeCover == nullptr)
         return;
 
@@ -475,6 +478,8 @@ void TarqatroneManagerGui::resized()
 
 void TarqatroneManagerGui::timerCallback()
 {
+    auto* resizeCover = getResizeCover();
+
     if (environment.isMouseButtonDown() || resizeCover == nullptr || ! resizeCover->isVisible())
         return;
 
@@ -503,13 +508,32 @@ void TarqatroneManagerGui::applyWindowScale()
 //==============================================================================
 void TarqatroneManagerGui::buildToolbar (bool large)
 {
-    juce::ignoreUnused (large);   // the toolbar's buttons take the picture set here
+    if (toolbar == nullptr)
+    {
+        toolbar = std::make_unique<Toolbar> (*this);
+        toolbar->onCommand = [this] (Toolbar::Command command)
+        {
+            if (toolbarCommands != nullptr)
+                toolbarCommands->run (command);
+        };
+    }
 
-    // The cover shown over everything while the window is dragged to a new size.
-    resizeCover = std::make_unique<juce::ImageButton> ("resize cover");
-    resizeCover->setBounds (0, 0, designWidth, designHeight);
-    resizeCover->setTooltip ({});
-    resizeCover->setAlwaysOnTop (true);
-    addChildComponent (*resizeCover);
+    toolbar->build (large);
     updateLineImages();
+}
+
+void TarqatroneManagerGui::makeToolbarCommands()
+{
+    toolbarCommands = std::make_unique<ToolbarCommands> (*this, waitWindow);
+
+    auto& panes = toolbarCommands->panes;
+    panes.createNewBank = [] (int type) { theBrowserPair.createNewBank (type); };
+    panes.renameSelectedPatch = [] { theBrowserPair.renameSelectedPatch(); };
+    panes.cutSelection = [] { theBrowserPair.cutSelection(); };
+    panes.copySelection = [] { theBrowserPair.copySelection(); };
+    panes.pasteSelection = [] { theBrowserPair.pasteSelection(); };
+    panes.deleteSelection = [] { theBrowserPair.deleteSelection(); };
+    panes.reloadComputerPanes = [] { theBrowserPair.refreshComputerBrowsers(); };
+    panes.reloadInstrumentPanes = [] { theBrowserPair.refreshInstrumentBrowsers(); };
+    panes.clearTilesSelections = [] { theBrowserPair.clearTilesSelections(); };
 }

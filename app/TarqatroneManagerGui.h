@@ -2,6 +2,8 @@
 
 #include "app/ConnectStatePanel.h"
 #include "app/ModeStateSwitch.h"
+#include "app/Toolbar.h"
+#include "app/ToolbarCommands.h"
 #include "app/versionConponent.h"
 #include "app/widgets/AutoResetLabel.h"
 #include "app/widgets/CommonWaitWindow.h"
@@ -111,6 +113,7 @@ public:
     /** The toolbar with the large (true) or small picture set, and the
         cover picture shown while the window is dragged to a new size. */
     void buildToolbar (bool large);
+    void makeToolbarCommands();
 
     /** Where the window's size is asked about the mouse and the display;
         the system's unless a test replaces them. */
@@ -129,7 +132,9 @@ public:
     ConnectStatePanel& getConnectPanel() const noexcept     { return *connectPanel; }
     ModeStateSwitch& getModeSwitch() const noexcept         { return *modeSwitch; }
     juce::ComboBox& getSizeSelector() const noexcept        { return *sizeSelector; }
-    juce::ImageButton* getResizeCover() const noexcept      { return resizeCover.get(); }
+    juce::ImageButton* getResizeCover() const noexcept      { return toolbar != nullptr ? toolbar->getResizeCover() : nullptr; }
+    Toolbar* getToolbar() const noexcept                     { return toolbar.get(); }
+    ToolbarCommands* getToolbarCommands() const noexcept     { return toolbarCommands.get(); }
     MyPatchBrowserv2* getLeftBrowser() const noexcept       { return leftBrowser.get(); }
     MyPatchBrowserv2* getRightBrowser() const noexcept      { return rightBrowser.get(); }
     MsgProc& getDispatcher() const noexcept                 { return *dispatcher; }
@@ -169,8 +174,7 @@ private:
     std::unique_ptr<MyPatchBrowserv2> leftBrowser, rightBrowser;
 
     // The toolbar across the top, and the cover laid over everything while the window is dragged.
-    std::array<std::unique_ptr<juce::ImageButton>, numToolbarButtons> toolbarButtons;
-    std::unique_ptr<juce::ImageButton> resizeCover;
+    std::unique_ptr<Toolbar> toolbar;                 // the buttons and the resize cover
 
     std::unique_ptr<juce::ComboBox> sizeSelector;
     const int baseWidth = designWidth;
@@ -178,6 +182,7 @@ private:
 
     // The wait window of the running toolbar command.
     std::shared_ptr<CommonWaitWindow> waitWindow;
+    std::unique_ptr<ToolbarCommands> toolbarCommands;   // uses waitWindow
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarqatroneManagerGui)
 };

@@ -15,7 +15,8 @@ void callIfSet (const std::function<void()>& f)
 }
 }
 
-ToolbarCommands::ToolbarCommands (juce::MessageListener& owner) : exportResultOwner (owner)
+ToolbarCommands::ToolbarCommands (juce::MessageListener& owner, std::shared_ptr<CommonWaitWindow>& waitWindowSlot)
+    : exportResultOwner (owner), waitWindow (waitWindowSlot)
 {
 }
 

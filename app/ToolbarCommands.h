@@ -13,8 +13,10 @@
 class ToolbarCommands
 {
 public:
-    /** exportResultOwner receives the export's result message. */
-    explicit ToolbarCommands (juce::MessageListener& exportResultOwner);
+    /** exportResultOwner receives the export's result message; waitWindowSlot
+        (the editor's) holds the window of the last patch command or export,
+        each new one releasing the one before. */
+    ToolbarCommands (juce::MessageListener& exportResultOwner, std::shared_ptr<CommonWaitWindow>& waitWindowSlot);
     ~ToolbarCommands();
 
     void run (Toolbar::Command command);
@@ -34,15 +36,12 @@ public:
     /** Shows the firmware updater; while none is installed Update Device does nothing. */
     std::function<void()> openUpdater;
 
-    /** The window of the last patch command or export; it releases the one before. */
-    const std::shared_ptr<CommonWaitWindow>& getWaitWindow() const noexcept { return waitWindow; }
-
 private:
     void runInWaitWindow (const std::function<void()>& command);
     void refresh();
 
     juce::MessageListener& exportResultOwner;
-    std::shared_ptr<CommonWaitWindow> waitWindow;
+    std::shared_ptr<CommonWaitWindow>& waitWindow;
 
     JUCE_DECLARE_NON_COPYABLE (ToolbarCommands)
 };

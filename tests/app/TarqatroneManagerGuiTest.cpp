@@ -2,6 +2,7 @@
 #include "app/TarqatroneManagerGui.h"
 #include "app/widgets/CustomDialogComponent.h"
 #include "banks/FavFile.h"
+#include "browser/BrowserPairController.h"
 #include "banks/SettingsStore.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
@@ -332,4 +333,30 @@ TEST_F (EditorFixture, MainWindowScreenshotsOfBothLines)
             saveTestArtefact (image, "main-window-" + juce::String (line).toLowerCase() + "-" + juce::String (percent));
         }
     }
+}
+
+TEST_F (EditorFixture, ToolbarButtonsReachThePanesThroughTheBrowserPair)
+{
+    startWith (100);
+    TarqatroneManagerGui gui;
+    pumpMessages();
+
+    auto* toolbar = gui.getToolbar();
+    ASSERT_NE (toolbar, nullptr);
+    EXPECT_EQ (toolbar->getButton (Toolbar::copyPatches)->getBounds(), juce::Rectangle<int> (869, 14, 56, 70));
+    EXPECT_EQ (toolbar->getButton (Toolbar::copyPatches)->getParentComponent(), &gui);
+    EXPECT_EQ (gui.getResizeCover(), toolbar->getResizeCover());
+    EXPECT_EQ (theBrowserPair.left, gui.getLeftBrowser());
+    EXPECT_EQ (theBrowserPair.right, gui.getRightBrowser());
+
+    // Copy with nothing selected: refused in its wait window, the text on the status line.
+    toolbar->getButton (Toolbar::copyPatches)->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&gui] { return gui.getStatusLine().getText() == "Please select one or more patches."; }));
+
+    // A tile selected on the left, then Rename with nothing else selected reaches the model.
+    gui.getLeftBrowser()->tilesView->selection.addRange ({ 0, 1 });
+    gui.getRightBrowser()->tilesView->selection.addRange ({ 0, 1 });
+    toolbar->getButton (Toolbar::renamePatch)->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&gui] { return gui.getStatusLine().getText() == "Select one patch to rename."; }));
+    pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
 }

@@ -147,7 +147,8 @@ protected:
     juce::StringArray getCalls() { const juce::ScopedLock l (lock); return calls; }
 
     EditorStandIn editor;
-    ToolbarCommands commands { editor };
+    std::shared_ptr<CommonWaitWindow> waitWindow;
+    ToolbarCommands commands { editor, waitWindow };
     juce::CriticalSection lock;
     juce::StringArray calls, texts;
 };
@@ -208,7 +209,7 @@ TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneRe
     };
 
     commands.run (Toolbar::copyPatches);
-    std::weak_ptr<CommonWaitWindow> first = commands.getWaitWindow();
+    std::weak_ptr<CommonWaitWindow> first = waitWindow;
     ASSERT_FALSE (first.expired());
     pumpUntil ([&] { return done && juce::Component::getCurrentlyModalComponent() == nullptr; });
     EXPECT_TRUE (offMessageThread);
@@ -218,7 +219,7 @@ TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneRe
     {
         commands.run (command);
         EXPECT_TRUE (first.expired()) << "the new window released the one before";
-        first = commands.getWaitWindow();
+        first = waitWindow;
         pumpUntil ([&] { return getCalls().size() > 0 && juce::Component::getCurrentlyModalComponent() == nullptr; });
         calls.clear();
     }

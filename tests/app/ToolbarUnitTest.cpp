@@ -62,7 +62,8 @@ protected:
     std::unique_ptr<ConnectedUnit> unit;
     EditorStandIn editor;
     Toolbar toolbar { editor };
-    ToolbarCommands commands { editor };
+    std::shared_ptr<CommonWaitWindow> waitWindow;
+    ToolbarCommands commands { editor, waitWindow };
     ScriptedBankDialogs dialogs;
     juce::File backupFolder;
     juce::StringArray texts;
