@@ -65,6 +65,15 @@ public:
 
     virtual bool isFactory();
 
+    /** Set when the bank was loaded from a damaged file (an archive entry that
+        fails its checksum): the bank is then empty, is held read-only and is
+        never sent to a unit or saved over its file. The text names the file
+        and the bad entry, for the views and the status line. A later load
+        sets or clears it again. */
+    bool isDamaged() const noexcept                    { return damageText.isNotEmpty(); }
+    const juce::String& getDamageText() const noexcept { return damageText; }
+    void setDamageText (const juce::String& text)      { damageText = text; }
+
     /** Writes the bank to its own path: 0 when written, -1 when not. */
     virtual int save();
 
@@ -76,4 +85,5 @@ protected:
 
 private:
     juce::ListenerList<Listener> listeners;
+    juce::String damageText;
 };

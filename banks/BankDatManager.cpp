@@ -239,7 +239,8 @@ void BankDatManager::loadFile (PaneEntry& entry, const juce::String& path)
     // edit a file the user made read-only: no edit of it could be saved.
     const bool readOnlyFile = result == 0 && isReadOnlyFile (bankFileAt (path));
     entry.readOnly = result != 0 || readOnlyFile;
-    entry.readOnlyText = result != 0 ? BankEditTexts::unreadable (path)
+    entry.readOnlyText = entry.bank->isDamaged() ? BankEditTexts::damaged (entry.bank->getDamageText())
+                       : result != 0 ? BankEditTexts::unreadable (path)
                        : readOnlyFile ? BankEditTexts::readOnlyFile (path)
                        : juce::String();
 

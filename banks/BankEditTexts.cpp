@@ -33,6 +33,11 @@ namespace BankEditTexts
         return "Save failed. Could not write the bank file " + fileName (path) + ".";
     }
 
+    juce::String damaged (const juce::String& damageText)
+    {
+        return damageText + " It is shown read-only; nothing of it is sent to the unit or saved over it.";
+    }
+
     juce::String readOnlyFile (const juce::String& path)
     {
         return "The bank file " + fileName (path) + " is read-only. It is shown read-only and stays as it is.";

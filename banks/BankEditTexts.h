@@ -23,6 +23,9 @@ namespace BankEditTexts
     /** A bank file that could not be written. */
     juce::String saveFailed (const juce::String& path);
 
+    /** A damaged bank file (damageText names it), so it is held read-only. */
+    juce::String damaged (const juce::String& damageText);
+
     /** A bank file whose permissions forbid writing, so it is held read-only. */
     juce::String readOnlyFile (const juce::String& path);
 }

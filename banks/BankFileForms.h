@@ -4,6 +4,7 @@
 #include "BankFileSupport.h"
 #include "SharedState.h"
 #include "ZipHelpers.h"
+#include "ZipIntegrity.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,8 @@ namespace BankFileForms
     template <class Bank>
     int read (Bank& bank, const juce::String& path)
     {
+        bank.setDamageText ({});
+
         if (g_isMordaLine)
         {
             juce::FileInputStream in (bankFileAt (path));
@@ -38,6 +41,17 @@ namespace BankFileForms
         bank.factoryFlag = isFactoryFile ? 1 : 0;
         juce::MemoryInputStream archiveStream (bytes, false);
         juce::ZipFile zip (archiveStream);
+
+        // A damaged entry refuses the whole file: nothing of it is read.
+        juce::MemoryInputStream checkStream (bytes, false);
+        juce::String damagedEntry;
+
+        if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
+        {
+            bank.setDamageText (ZipIntegrity::damagedFileText (path, damagedEntry));
+            return -1;
+        }
+
         return bank.readZipEntries (zip, {});
     }
 

@@ -8,6 +8,7 @@
 #include "BankFileSupport.h"
 #include "SharedState.h"
 #include "ZipHelpers.h"
+#include "ZipIntegrity.h"
 
 namespace
 {
@@ -144,6 +145,7 @@ bool UnitBackupImage::load (const juce::String& path)
 {
     reset();
     filePath = path;
+    damageText = {};
 
     if (path.isEmpty())
         return false;
@@ -160,6 +162,17 @@ bool UnitBackupImage::load (const juce::String& path)
         return false;
 
     juce::ZipFile zip (in);
+
+    // A damaged entry refuses the whole backup: nothing of it may reach a unit.
+    juce::FileInputStream checkStream (file);
+    juce::String damagedEntry;
+
+    if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
+    {
+        damageText = ZipIntegrity::damagedFileText (path, damagedEntry);
+        return false;
+    }
+
     return readArchive (zip);
 }
 

@@ -64,6 +64,10 @@ public:
     std::vector<uint8_t> arpPhrase;                // Mordatrone line only
     juce::String filePath;
 
+    /** Set by load when the file is damaged (an entry fails its checksum):
+        the sentence to show instead of restoring; empty otherwise. */
+    juce::String damageText;
+
 private:
     void readTarqaBanks (juce::ZipFile& zip);
     void readMordaBanks (juce::ZipFile& zip);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Checks that a zip archive's entries are what its central directory says.
+    JUCE's reader does not look at an entry's CRC-32, so a damaged entry of a
+    bank or backup file would load as patch data and could reach a unit. */
+namespace ZipIntegrity
+{
+    /** Largest total of entry sizes that is checked; a real backup holds a few
+        megabytes. An archive that claims more is treated as damaged. */
+    constexpr juce::int64 maxContentBytes = 128 * 1024 * 1024;
+
+    /** Reads the archive's central directory (as JUCE's reader finds it) and
+        reads every entry of zip, which must be opened over the same archive:
+        each must deliver as many bytes as the directory says, with the
+        directory's CRC-32. True when all entries are sound; otherwise false
+        with damagedEntry naming the first bad one (empty when the directory
+        itself does not match or the archive claims too much). */
+    bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry);
+
+    /** The sentence that names a damaged file and its bad entry, when known:
+        "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */
+    juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry);
+}

@@ -1,0 +1,229 @@
+#include "BankFileTestSupport.h"
+#include "ManagerTestSupport.h"
+
+#include "banks/BankEditTexts.h"
+#include "banks/BankFileSupport.h"
+#include "banks/UnitBackupImage.h"
+#include "banks/ZipHelpers.h"
+#include "banks/ZipIntegrity.h"
+
+using namespace banktest;
+
+namespace
+{
+    uint16_t u16At (const juce::MemoryBlock& bytes, size_t at)
+    {
+        const auto* b = static_cast<const uint8_t*> (bytes.getData()) + at;
+        return (uint16_t) (b[0] | (b[1] << 8));
+    }
+
+    /** The first entry's name, from its local header at the start of the archive. */
+    juce::String firstEntryName (const juce::MemoryBlock& archive)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (archive.getData()) + 30, u16At (archive, 26));
+    }
+
+    /** Flips one byte inside the first entry's data, as a bad disk or a cut
+        download would; the directory still holds the old CRC. */
+    void damageFirstEntry (juce::MemoryBlock& archive, size_t into = 40)
+    {
+        const auto dataStart = 30u + u16At (archive, 26) + u16At (archive, 28);
+        static_cast<uint8_t*> (archive.getData())[dataStart + into] ^= 0x20;
+    }
+
+    /** Adds extra to the uncompressed size the central directory gives the first entry. */
+    void stretchFirstEntrySize (juce::MemoryBlock& archive, uint32_t extra)
+    {
+        auto* bytes = static_cast<uint8_t*> (archive.getData());
+
+        for (size_t i = 0; i + 46 <= archive.getSize(); ++i)
+        {
+            if (readUInt32LE (bytes + i) == 0x02014b50)
+            {
+                const auto size = readUInt32LE (bytes + i + 24) + extra;
+
+                for (int b = 0; b < 4; ++b)
+                    bytes[i + 24 + (size_t) b] = (uint8_t) (size >> (8 * b));
+
+                return;
+            }
+        }
+    }
+
+    juce::MemoryBlock tarqaBankArchive (int compression)
+    {
+        auto bank = std::make_unique<TarqaDat>();
+
+        for (int s = 0; s < 4; ++s)
+        {
+            const auto patch = tarqaPatch (s, "Sound");
+            bank->setTarqaPatchData (s, patch.data(), (int) patch.size());
+        }
+
+        juce::ZipFile::Builder builder;
+
+        for (int s = 0; s < 4; ++s)
+            builder.addEntry (new juce::MemoryInputStream (bank->tarqaSlots[s].data, bank->tarqaSlots[s].length, true),
+                              compression, juce::String::formatted ("%02xSound.patch", s), juce::Time (0));
+
+        return archiveOf (builder);
+    }
+
+    bool check (const juce::MemoryBlock& archive, juce::String& damaged)
+    {
+        juce::MemoryInputStream in (archive, false);
+        juce::ZipFile zip (in);
+        juce::MemoryInputStream again (archive, false);
+        return ZipIntegrity::checkEntries (again, zip, damaged);
+    }
+}
+
+TEST (DamagedArchive, EveryEntryIsCheckedAgainstTheDirectory)
+{
+    for (int compression : { 0, 9 })
+    {
+        SCOPED_TRACE (compression);
+        juce::String damaged = "x";
+        auto archive = tarqaBankArchive (compression);
+        EXPECT_TRUE (check (archive, damaged));
+        EXPECT_TRUE (damaged.isEmpty());
+
+        const auto name = firstEntryName (archive);
+        auto flipped = archive;
+        damageFirstEntry (flipped, compression == 0 ? 40 : 4);
+        EXPECT_FALSE (check (flipped, damaged));
+        EXPECT_EQ (damaged, name);
+
+        // A directory that claims more bytes than the entry delivers.
+        auto stretched = archive;
+        stretchFirstEntrySize (stretched, 100);
+        EXPECT_FALSE (check (stretched, damaged));
+        EXPECT_EQ (damaged, name);
+    }
+
+    // An archive without entries, and bytes that are no archive, have nothing damaged in them.
+    juce::ZipFile::Builder empty;
+    juce::String damaged;
+    EXPECT_TRUE (check (archiveOf (empty), damaged));
+    EXPECT_TRUE (check (juce::MemoryBlock ("not a zip", 9), damaged));
+}
+
+TEST (DamagedArchive, BankFileOpensEmptyAndDamagedWithTheFileUntouched)
+{
+    ScopedLine line (false);
+    TempFolder temp;
+
+    for (bool multi : { false, true })
+    {
+        SCOPED_TRACE (multi ? "multi" : "single");
+        auto single = std::make_unique<TarqaDat>();
+        auto multiBank = std::make_unique<MultiTarqaDat>();
+
+        for (int s = 0; s < 4; ++s)
+        {
+            const auto patch = tarqaPatch (s, "Sound");
+            single->setTarqaPatchData (s, patch.data(), (int) patch.size());
+            multiBank->upperPart.setTarqaPatchData (s, patch.data(), (int) patch.size());
+        }
+
+        const auto file = temp / (multi ? "bank.tarqamulti" : "bank.tarqa");
+        ASSERT_TRUE (multi ? multiBank->saveToFile (file.getFullPathName()) : single->saveToFile (file.getFullPathName()));
+
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (file.loadFileAsData (archive));
+        const auto name = firstEntryName (archive);
+        damageFirstEntry (archive);
+        ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+
+        BankDatBase* bank = multi ? (BankDatBase*) multiBank.get() : (BankDatBase*) single.get();
+        EXPECT_EQ (multi ? multiBank->load (file.getFullPathName()) : single->load (file.getFullPathName()), -1);
+        EXPECT_TRUE (bank->isDamaged());
+        EXPECT_EQ (bank->getDamageText(), ZipIntegrity::damagedFileText (file.getFullPathName(), name));
+        EXPECT_TRUE (bank->getDamageText().contains ("bank.tarqa"));
+        EXPECT_EQ (multi ? multiBank->upperPart.countPatches() : single->countPatches(), 0);
+
+        // A sound file read into the same bank clears the mark.
+        ASSERT_TRUE (file.deleteFile());
+        EXPECT_EQ (multi ? multiBank->load (file.getFullPathName()) : single->load (file.getFullPathName()), 0);
+        EXPECT_FALSE (bank->isDamaged());
+    }
+}
+
+TEST (DamagedArchive, DamagedBackupIsRefusedWholeAndSaysWhy)
+{
+    for (bool morda : { false, true })
+    {
+        SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
+        ScopedLine line (morda);
+        TempFolder temp;
+        auto image = std::make_unique<UnitBackupImage>();
+
+        for (int s = 0; s < 128; ++s)
+        {
+            const auto patch = morda ? mordaPatch (s) : tarqaPatch (s, "Full");
+            morda ? image->banks[0].setMordaPatchData (s, patch.data(), (int) patch.size())
+                  : image->banks[0].setTarqaPatchData (s, patch.data(), (int) patch.size());
+        }
+
+        image->favourites.ids = { 1, 2 };
+        const auto file = temp / "unit.backup";
+        ASSERT_TRUE (writeBackupArchive (*image, file.getFullPathName()));
+
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (file.loadFileAsData (archive));
+        const auto name = firstEntryName (archive);
+        damageFirstEntry (archive, 100);
+        ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+
+        auto readBack = std::make_unique<UnitBackupImage>();
+        EXPECT_FALSE (readBack->load (file.getFullPathName()));
+        EXPECT_EQ (readBack->damageText, ZipIntegrity::damagedFileText (file.getFullPathName(), name));
+        EXPECT_EQ (readBack->banks[0].countPatches(), 0);
+        EXPECT_TRUE (readBack->favourites.ids.empty());
+        EXPECT_EQ (readBack->filePath, file.getFullPathName());
+
+        // The next load of a sound file clears it.
+        ASSERT_TRUE (writeBackupArchive (*image, file.getFullPathName()));
+        EXPECT_TRUE (readBack->load (file.getFullPathName()));
+        EXPECT_TRUE (readBack->damageText.isEmpty());
+    }
+}
+
+//==============================================================================
+namespace
+{
+    class DamagedBankPane : public managertest::ManagerFixture,
+                            public ::testing::WithParamInterface<managertest::Kind> {};
+}
+
+TEST_P (DamagedBankPane, IsReadOnlyWithTheDamageTextAndTheFileStaysAsItWas)
+{
+    using namespace managertest;
+    const auto kind = GetParam();
+    const LineScope line (false);
+    const auto file = makeFullBankFile (kind, "damaged", 6);
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (file.loadFileAsData (archive));
+    const auto name = firstEntryName (archive);
+    damageFirstEntry (archive);
+    ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+    const auto bytes = bytesOf (file);
+
+    const auto pane = open (kind, file);
+    ASSERT_GE (pane, 0);
+    EXPECT_TRUE (manager->isPaneReadOnly (pane));
+    const auto reason = BankEditTexts::damaged (ZipIntegrity::damagedFileText (file.getFullPathName(), name));
+    EXPECT_EQ (manager->getPaneReadOnlyText (pane), reason);
+    EXPECT_EQ (status.take(), said (reason));
+    EXPECT_TRUE (manager->getPaneBank (pane)->isDamaged());
+
+    manager->renamePatch (pane, 0, "X");
+    manager->deletePatches (pane, slots ({ { 0, 2 } }));
+    manager->sortPatches (pane, { 1, 0 });
+    EXPECT_EQ (status.take(), said (reason, reason, reason));
+    EXPECT_EQ (bytesOf (file), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P (ZipKinds, DamagedBankPane,
+                          ::testing::Values (managertest::Kind::tarqaSingle, managertest::Kind::tarqaMulti),
+                          [] (const auto& info) { return std::string (managertest::kindName (info.param)); });
