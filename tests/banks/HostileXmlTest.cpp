@@ -5,18 +5,13 @@
 #include "banks/SettingsStore.h"
 #include "banks/UnitBackupImage.h"
 #include "banks/ZipHelpers.h"
+#include "tests/support/HostileFiles.h"
 
 using namespace banktest;
 
 namespace
 {
-    /** Elements nested levels deep: <a><a>...</a></a>, 90 kB at 30,000 levels,
-        far beyond what the parser's stack survives. */
-    juce::String nested (int levels, const char* tag = "a")
-    {
-        const juce::String open = juce::String ("<") + tag + ">", close = juce::String ("</") + tag + ">";
-        return open.repeatedString (open, levels) + close.repeatedString (close, levels);
-    }
+    using hostile::nestedXml;
 
     constexpr int hostileDepth = 30000;
 }
@@ -41,7 +36,7 @@ TEST (HostileXml, NestingIsMeasuredBeforeParsing)
     for (const auto& c : cases)
         EXPECT_EQ (GuardedXml::nestingWithin (c.text, std::strlen (c.text), c.depth), c.accepted) << c.text;
 
-    const auto deep = nested (hostileDepth);
+    const auto deep = nestedXml (hostileDepth);
     EXPECT_FALSE (GuardedXml::nestingWithin (deep.toRawUTF8(), deep.getNumBytesAsUTF8(), 64));
     EXPECT_EQ (GuardedXml::parse (deep, GuardedXml::listDepth), nullptr);
     EXPECT_NE (GuardedXml::parse ("<list><patch/></list>", GuardedXml::listDepth), nullptr);
@@ -51,7 +46,7 @@ TEST (HostileXml, DeepFavouritesAreRefusedAsTextAndInsideABackup)
 {
     FavFile favourites;
     favourites.ids = { 7 };
-    EXPECT_FALSE (favourites.loadFromXml ("<list>" + nested (hostileDepth, "patch") + "</list>"));
+    EXPECT_FALSE (favourites.loadFromXml ("<list>" + nestedXml (hostileDepth, "patch") + "</list>"));
     EXPECT_TRUE (favourites.ids.empty());
 
     for (bool morda : { false, true })
@@ -60,7 +55,7 @@ TEST (HostileXml, DeepFavouritesAreRefusedAsTextAndInsideABackup)
         ScopedLine line (morda);
         TempFolder temp;
         juce::ZipFile::Builder builder;
-        addZipTextEntry (builder, {}, BackupFormat::favouritesEntry, nested (hostileDepth));
+        addZipTextEntry (builder, {}, BackupFormat::favouritesEntry, nestedXml (hostileDepth));
         addZipTextEntry (builder, {}, BackupFormat::timestampEntry, "2025-01-01T12:00:00.000+08:00");
         const auto file = temp / "deep.backup";
         const auto archive = archiveOf (builder);
@@ -78,7 +73,7 @@ TEST (HostileXml, DeepSettingsFileLeavesTheDefaults)
     const auto file = getSettingsFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
 
-    for (const auto& text : { "<Config lastSizeFactor=\"80\">" + nested (hostileDepth) + "</Config>",
+    for (const auto& text : { "<Config lastSizeFactor=\"80\">" + nestedXml (hostileDepth) + "</Config>",
                               juce::String ("<Config lastSizeFactor=\"80\"><x/></Config>") })
     {
         ASSERT_TRUE (file.replaceWithText (text));
@@ -102,7 +97,7 @@ TEST (HostileXml, DeepPatchListOfABankFileIsNeverParsed)
     juce::ZipFile::Builder builder;
     const auto patch = tarqaPatch (3, "Kept");
     addZipEntry ({}, "03Kept.patch", (int) patch.size(), builder, patch.data());
-    addZipTextEntry (builder, {}, "list.xml", nested (hostileDepth));
+    addZipTextEntry (builder, {}, "list.xml", nestedXml (hostileDepth));
     const auto file = temp / "deep.tarqa";
     const auto archive = archiveOf (builder);
     file.replaceWithData (archive.getData(), archive.getSize());

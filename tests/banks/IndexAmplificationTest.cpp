@@ -2,55 +2,17 @@
 
 #include "banks/MordaBankImage.h"
 #include "banks/UnitBackupImage.h"
+#include "tests/support/HostileFiles.h"
 
 using namespace banktest;
 
 namespace
 {
-    void appendInt32 (Bytes& out, int32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            out.push_back ((uint8_t) ((uint32_t) value >> (8 * i)));
-    }
+    using hostile::appendInt32LE;
 
-    /** One patch with a large extension block, as its record. */
-    Bytes largeRecord()
-    {
-        const juce::int64 blockBytes = 256 * 1024;
-        auto record = mordaPatch (7);
-        appendInt32 (record, (int32_t) blockBytes);
-        appendInt32 (record, 1);
-        appendInt32 (record, 2);
-        record.resize (record.size() + (size_t) blockBytes - 12, 0x5a);
-        return record;
-    }
-
-    /** A bank file whose index holds entries entries, all pointing at the one
-        large record, spread over every slot; multi entries point all three
-        pieces at it (the multi record at its first 256 bytes). */
     Bytes amplifiedFile (bool multi, int entries)
     {
-        const auto record = largeRecord();
-        const int entryBytes = multi ? 28 : 12;
-        Bytes out (16, 0);
-        std::memcpy (out.data(), multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK", multi ? 14 : 15);
-        appendInt32 (out, 0);
-        out.push_back (0);
-        appendInt32 (out, entries);
-        appendInt32 (out, 29 + entries * entryBytes);
-
-        for (int i = 0; i < entries; ++i)
-        {
-            const auto length = (int32_t) record.size();
-            std::vector<int32_t> entry = multi ? std::vector<int32_t> { i % 128, 0, 256, 0, length, 0, length }
-                                               : std::vector<int32_t> { i % 128, 0, length };
-
-            for (auto field : entry)
-                appendInt32 (out, field);
-        }
-
-        out.insert (out.end(), record.begin(), record.end());
-        return out;
+        return hostile::amplifiedMordaBank (multi, entries, 256 * 1024);
     }
 
     template <class Bank>
@@ -83,16 +45,16 @@ TEST (IndexAmplification, LastValidEntryOfASlotWinsOverLaterBrokenOnes)
     const auto first = mordaPatch (1, 300), second = mordaPatch (2, 300);
     Bytes file (16, 0);
     std::memcpy (file.data(), "MORDASINGLEBANK", 15);
-    appendInt32 (file, 0);
+    appendInt32LE (file, 0);
     file.push_back (0);
-    appendInt32 (file, 4);
-    appendInt32 (file, 29 + 4 * 12);
+    appendInt32LE (file, 4);
+    appendInt32LE (file, 29 + 4 * 12);
 
     for (auto entry : { std::vector<int32_t> { 9, 0, 300 }, std::vector<int32_t> { 9, 300, 300 },
                         std::vector<int32_t> { 9, 600, 300 },          // past the end of the file: skipped
                         std::vector<int32_t> { 200, 0, 300 } })        // no such slot
         for (auto field : entry)
-            appendInt32 (file, field);
+            appendInt32LE (file, field);
 
     file.insert (file.end(), first.begin(), first.end());
     file.insert (file.end(), second.begin(), second.end());

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Shapes of hostile files, built in memory for the tests and the fuzz seeds
+// (no hostile file is ever kept in the repository).
+namespace hostile
+{
+    inline void appendInt32LE (std::vector<uint8_t>& out, int32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back ((uint8_t) ((uint32_t) value >> (8 * i)));
+    }
+
+    /** Elements nested levels deep: <a><a>...</a></a>. */
+    inline juce::String nestedXml (int levels, const char* tag = "a")
+    {
+        const juce::String open = juce::String ("<") + tag + ">", close = juce::String ("</") + tag + ">";
+        return open.repeatedString (open, levels) + close.repeatedString (close, levels);
+    }
+
+    /** One Mordatrone patch record: 5120 patch bytes and an extension block
+        of blockBytes (its first word says so). */
+    inline std::vector<uint8_t> largeMordaRecord (int32_t blockBytes)
+    {
+        std::vector<uint8_t> record (5120, 0x11);
+        appendInt32LE (record, blockBytes);
+        appendInt32LE (record, 1);
+        appendInt32LE (record, 2);
+        record.resize (record.size() + (size_t) blockBytes - 12, 0x5a);
+        return record;
+    }
+
+    /** A Mordatrone bank file whose index holds `entries` entries spread over
+        every slot, all pointing at the one large record; multi entries point
+        all three pieces at it (the multi record at its first 256 bytes). */
+    inline std::vector<uint8_t> amplifiedMordaBank (bool multi, int entries, int32_t blockBytes)
+    {
+        const auto record = largeMordaRecord (blockBytes);
+        const int entryBytes = multi ? 28 : 12;
+        std::vector<uint8_t> out (16, 0);
+        std::memcpy (out.data(), multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK", multi ? 14 : 15);
+        appendInt32LE (out, 0);
+        out.push_back (0);
+        appendInt32LE (out, entries);
+        appendInt32LE (out, 29 + entries * entryBytes);
+
+        for (int i = 0; i < entries; ++i)
+        {
+            const auto length = (int32_t) record.size();
+            const std::vector<int32_t> entry = multi ? std::vector<int32_t> { i % 128, 0, 256, 0, length, 0, length }
+                                                     : std::vector<int32_t> { i % 128, 0, length };
+
+            for (auto field : entry)
+                appendInt32LE (out, field);
+        }
+
+        out.insert (out.end(), record.begin(), record.end());
+        return out;
+    }
+}
