@@ -1,82 +1,44 @@
 #include "link/protocol/SysExFrame.h"
 
-#include <array>
+#include <juce_core/juce_core.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::array<uint32_t, 256> makeCrcTable() noexcept
+bool inAlphabet (char c) noexcept
 {
-    std::array<uint32_t, 256> table {};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t value = i;
-        for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1u) != 0 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-        table[i] = value;
-    }
-    return table;
-}
-
-std::array<uint8_t, 256> makeDecodeTable() noexcept
-{
-    std::array<uint8_t, 256> table {};
-    table.fill (0x3F);   // outside the alphabet: all ones
-    for (int i = 0; i < 64; ++i)
-        table[static_cast<uint8_t> (alphabet[i])] = static_cast<uint8_t> (i);
-    return table;
-}
-
-const std::array<uint32_t, 256>& crcTable() noexcept
-{
-    static const auto table = makeCrcTable();
-    return table;
+    return c != 0 && std::strchr (alphabet, c) != nullptr;
 }
 }
 
 uint32_t SysExFrame::crc32 (const uint8_t* bytes, std::size_t length) noexcept
 {
-    const auto& table = crcTable();
-    uint32_t reg = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < length; ++i)
-        reg = (reg >> 8) ^ table[(reg ^ bytes[i]) & 0xFFu];
-    return reg;
+    // The frame's checksum is the complement of the common CRC-32.
+    uLong crc = ::crc32 (0L, Z_NULL, 0);
+
+    for (std::size_t done = 0; done < length;)
+    {
+        const auto chunk = static_cast<uInt> (std::min<std::size_t> (length - done, 1u << 30));
+        crc = ::crc32 (crc, bytes + done, chunk);
+        done += chunk;
+    }
+
+    return ~static_cast<uint32_t> (crc);
 }
 
 std::string SysExFrame::base64Encode (const uint8_t* bytes, std::size_t length)
 {
-    std::string text;
-    text.reserve ((length + 2) / 3 * 4);
-
-    std::size_t i = 0;
-    for (; i + 3 <= length; i += 3)
-    {
-        const uint32_t group = (uint32_t (bytes[i]) << 16) | (uint32_t (bytes[i + 1]) << 8) | bytes[i + 2];
-        text += alphabet[(group >> 18) & 0x3F];
-        text += alphabet[(group >> 12) & 0x3F];
-        text += alphabet[(group >> 6) & 0x3F];
-        text += alphabet[group & 0x3F];
-    }
-
-    if (const auto rest = length - i; rest > 0)
-    {
-        const uint32_t group = (uint32_t (bytes[i]) << 16) | (rest == 2 ? uint32_t (bytes[i + 1]) << 8 : 0u);
-        text += alphabet[(group >> 18) & 0x3F];
-        text += alphabet[(group >> 12) & 0x3F];
-        text += rest == 2 ? alphabet[(group >> 6) & 0x3F] : '=';
-        text += '=';
-    }
-
-    return text;
+    return juce::Base64::toBase64 (bytes, length).toStdString();
 }
 
 SysExFrame::DecodeStatus SysExFrame::base64Decode (const char* text, std::size_t textLength,
                                                    std::vector<uint8_t>& out, std::size_t maxBytes)
 {
-    static const auto decodeTable = makeDecodeTable();
-
     out.clear();
     const auto length = text == nullptr ? 0 : strnlen (text, textLength);
 
@@ -88,29 +50,39 @@ SysExFrame::DecodeStatus SysExFrame::base64Decode (const char* text, std::size_t
     if (length / 4 * 3 > maxBytes + 2)
         return DecodeStatus::tooLong;
 
-    out.reserve (length / 4 * 3);
+    // The frame's own reading of a text: decoding ends with the first group
+    // that holds padding, and a character outside the alphabet (padding at the
+    // start of a group included) counts as all ones, which the checksum then
+    // rejects. The text is put in that form, which JUCE's decoder reads to
+    // the same bytes.
+    std::string canonical;
+    canonical.reserve (length);
 
     for (std::size_t i = 0; i < length; i += 4)
     {
-        const auto c = reinterpret_cast<const unsigned char*> (text + i);
-        const uint32_t group = (uint32_t (decodeTable[c[0]]) << 18) | (uint32_t (decodeTable[c[1]]) << 12)
-                             | (uint32_t (decodeTable[c[2]]) << 6) | decodeTable[c[3]];
+        const auto* group = text + i;
+        const bool padThird = group[2] == '=';
+        const bool padFourth = padThird || group[3] == '=';
 
-        out.push_back (static_cast<uint8_t> (group >> 16));
-        if (c[2] == '=')
+        canonical += inAlphabet (group[0]) ? group[0] : '/';
+        canonical += inAlphabet (group[1]) ? group[1] : '/';
+        canonical += padThird ? '=' : (inAlphabet (group[2]) ? group[2] : '/');
+        canonical += padFourth ? '=' : (inAlphabet (group[3]) ? group[3] : '/');
+
+        if (padFourth)
             break;
-        out.push_back (static_cast<uint8_t> (group >> 8));
-        if (c[3] == '=')
-            break;
-        out.push_back (static_cast<uint8_t> (group));
     }
 
-    if (out.size() > maxBytes)
-    {
-        out.clear();
+    juce::MemoryOutputStream decoded;
+
+    if (! juce::Base64::convertFromBase64 (decoded, canonical))
+        return DecodeStatus::badTextLength;
+
+    if (decoded.getDataSize() > maxBytes)
         return DecodeStatus::tooLong;
-    }
 
+    const auto* bytes = static_cast<const uint8_t*> (decoded.getData());
+    out.assign (bytes, bytes + decoded.getDataSize());
     return DecodeStatus::ok;
 }
 
