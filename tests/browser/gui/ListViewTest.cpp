@@ -393,6 +393,34 @@ TEST_P (ListViewTest, CategoryCellChangeReachesTheFile)
     const auto bank = loadBankFile (file, kind());
     EXPECT_EQ (juce::String (bank->getPatchCategory (3)), categories[5]);
     EXPECT_EQ (list.rows[3].category, categories[5].toStdString());
+
+    // A click on the cell opens the category list and selects the row; an empty slot's opens nothing.
+    juce::Component window;
+    window.setBounds (100, 100, 672, 597);
+    window.addAndMakeVisible (list);
+    window.addToDesktop (0);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    auto clickOn = [&] (int row)
+    {
+        auto* c = dynamic_cast<MyTableListComponent::CategorySelectComponent*> (list.getTable().getCellComponent (4, row));
+        c->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier,
+                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, c, juce::Time::getCurrentTime(), { 5.0f, 5.0f },
+                                        juce::Time::getCurrentTime(), 1, false));
+    };
+
+    clickOn (3);
+    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }));
+    EXPECT_EQ (text (list.getSelectedSlots()), "[3]");
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&] { return modal->getNumModalComponents() == 0; });
+
+    if (! isMorda (kind()))
+        return;   // the Tarqatrone line stores an index, so an empty slot still shows the first category
+
+    clickOn (20);
+    flushMessages();
+    EXPECT_EQ (modal->getNumModalComponents(), 0);
+    window.removeChildComponent (&list);
 }
 
 TEST_P (ListViewTest, ColourCellOpensTheChooserAndItsColourReachesTheFile)
