@@ -241,8 +241,8 @@ namespace
         void SetUp() override
         {
             burnContext().reset();
-            burnContext().serialHeaderTimeoutMs = 1500;
-            burnContext().serialPayloadBaseMs = 1500;
+            burnContext().serialHeaderTimeoutMs = 5000;   // no silent unit here: room for a busy machine
+            burnContext().serialPayloadBaseMs = 5000;
             burnContext().serialPollIntervalMs = 1;
             setCdcPortSource (ports);
             ASSERT_TRUE (logFolder.createDirectory());

@@ -1,0 +1,422 @@
+#include "app/MyFirmwareUpdaterWindow.h"
+#include "app/widgets/ApplicationDelegate.h"
+#include "app/widgets/CustomDialogComponent.h"
+#include "app/widgets/SharedLookAndFeels.h"
+#include "banks/SettingsStore.h"
+#include "banks/SharedState.h"
+#include "fakes/FakeCdcPortSource.h"
+#include "firmware/BurnContext.h"
+#include "firmware/FirmwareFileBuilder.h"
+#include "platform/CUsbIF.h"
+#include "sim/PtySerialUpdateUnit.h"
+#include "sim/SimulatedUsbUpdateUnit.h"
+#include "support/Artefacts.h"
+
+#include <gtest/gtest.h>
+
+using namespace firmwarefiles;
+
+namespace
+{
+    /** The running program as the dialogs find it: a main window with an
+        empty stand-in editor. */
+    struct UpdaterTestApp : juce::JUCEApplication, ApplicationDelegate
+    {
+        UpdaterTestApp()
+        {
+            editor.setSize (1440, 900);
+            window = std::make_unique<juce::DocumentWindow> ("main", juce::Colours::black, juce::DocumentWindow::closeButton);
+            window->setUsingNativeTitleBar (false);
+            window->setContentNonOwned (&editor, true);
+            window->setVisible (true);
+        }
+
+        ~UpdaterTestApp() override
+        {
+            closeAllCustomDialogs();
+            window = nullptr;
+        }
+
+        const juce::String getApplicationName() override     { return "test"; }
+        const juce::String getApplicationVersion() override  { return "0"; }
+        void initialise (const juce::String&) override       {}
+        void shutdown() override                             {}
+        juce::Component* getMainWindow() override            { return window.get(); }
+
+        juce::Component editor;
+        std::unique_ptr<juce::DocumentWindow> window;
+    };
+
+    bool pumpUntil (const std::function<bool()>& done, int limitMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+
+        return true;
+    }
+
+    /** Stops the burn at one data packet until the test opens the gate, so
+        the panel can be seen (and closed) in the middle of an update. Made
+        for every open of the simulated unit; the count runs across opens. */
+    class UsbGate
+    {
+    public:
+        explicit UsbGate (int packet) : gatePacket (packet) {}
+
+        std::unique_ptr<UsbBulkDevice> wrap (std::unique_ptr<UsbBulkDevice> device)
+        {
+            return std::make_unique<Device> (*this, std::move (device));
+        }
+
+        bool isReached() const noexcept     { return reached.load(); }
+        void open() noexcept                { opened = true; }
+
+        /** The gate also opens by itself once the panel is on its way out. */
+        std::function<bool()> opensWhen = [] { return false; };
+
+    private:
+        class Device : public UsbBulkDevice
+        {
+        public:
+            Device (UsbGate& g, std::unique_ptr<UsbBulkDevice> d) : gate (g), inner (std::move (d)) {}
+
+            std::vector<DeviceEntry> scan (std::uint16_t v, std::uint16_t p) override   { return inner->scan (v, p); }
+            bool open (int position) override        { return inner->open (position); }
+            bool isOpen() const override             { return inner->isOpen(); }
+            void close() override                    { inner->close(); }
+            int readBulk (void* b, int n, int t) override   { return inner->readBulk (b, n, t); }
+            PlatformError getLastError() const override      { return inner->getLastError(); }
+
+            int writeBulk (const void* data, int numBytes, int timeoutMs) override
+            {
+                if (numBytes > 1 && static_cast<const std::uint8_t*> (data)[1] % 16 == 1
+                    && ++gate.dataPackets == gate.gatePacket)
+                {
+                    gate.reached = true;
+
+                    for (int waited = 0; waited < 20000 && ! gate.opened && ! gate.opensWhen(); ++waited)
+                        juce::Thread::sleep (1);
+                }
+
+                return inner->writeBulk (data, numBytes, timeoutMs);
+            }
+
+        private:
+            UsbGate& gate;
+            std::unique_ptr<UsbBulkDevice> inner;
+        };
+
+        const int gatePacket;
+        std::atomic<int> dataPackets { 0 };
+        std::atomic<bool> reached { false }, opened { false };
+    };
+
+    struct Box
+    {
+        juce::String title, text;
+        bool operator== (const Box& o) const   { return title == o.title && text == o.text; }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Box& b)   { return os << b.title << ": " << b.text; }
+
+    class UpdaterPanelTest : public ::testing::TestWithParam<bool>
+    {
+    protected:
+        void SetUp() override
+        {
+            g_isMordaLine = GetParam();
+            resetSettings();
+            createSharedLookAndFeels();
+            burnContext().reset();
+            burnContext().usbReadTimeoutMs = 300;
+            burnContext().usbPauseMs = 0;
+            burnContext().serialHeaderTimeoutMs = 5000;   // no silent unit here: room for a busy machine
+            burnContext().serialPayloadBaseMs = 5000;
+            burnContext().serialPollIntervalMs = 1;
+            CUsbIF::getInstance().setDeviceFactory ([this] { return gate.wrap (usbUnit.makeDevice()); });
+            setCdcPortSource (ports);
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override
+        {
+            app.reset();
+            updaterSerialPort().close();
+            setCdcPortSource (nullptr);
+            CUsbIF::getInstance().setDeviceFactory ({});
+            burnContext().reset();
+            deleteSharedLookAndFeels();
+            resetSettings();
+            g_isMordaLine = false;
+            folder.deleteRecursively();
+        }
+
+        MyFirmwareUpdaterWindow& open()
+        {
+            app = std::make_unique<UpdaterTestApp>();
+            dialog = showCustomDialog (new MyFirmwareUpdaterWindow(), true, "Updater", 33, true);
+            EXPECT_NE (dialog, nullptr);
+            panel = dynamic_cast<MyFirmwareUpdaterWindow*> (dialog->getContentComponent());
+            panel->boxes.warn = [this] (const juce::String& title, const juce::String& text) { shown.push_back ({ title, text }); };
+            panel->boxes.ask = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answer)
+            {
+                shown.push_back ({ title, text });
+                answers.push_back (answer);
+            };
+            return *panel;
+        }
+
+        void snapshot (const juce::String& step)
+        {
+            saveTestArtefact (dialog->createComponentSnapshot (dialog->getPanelArea(), true, 1.0f),
+                              juce::String ("updater-") + (GetParam() ? "morda-" : "tarqa-") + step);
+        }
+
+        /** A firmware file of the line in the test folder. */
+        juce::File writeFile (const Bytes& bytes, const juce::String& name)
+        {
+            const auto file = folder.getChildFile (name);
+            EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+            return file;
+        }
+
+        void load (const juce::File& file)
+        {
+            panel->loadFirmwareFileAsync (file.getFullPathName());
+            EXPECT_FALSE (panel->getStartUpdateButton().isEnabled());   // at once, before the job ran
+            EXPECT_FALSE (dialog->getCloseButton()->isEnabled());
+            snapshot ("2-reading");
+            ASSERT_TRUE (pumpUntil ([this] { return ! panel->isBusy() && panel->getStartUpdateButton().isEnabled(); }));
+        }
+
+        bool isOpen() const    { return openDialogs.contains (dialog); }
+
+        std::unique_ptr<UpdaterTestApp> app;
+        CustomDialogComponent* dialog = nullptr;
+        MyFirmwareUpdaterWindow* panel = nullptr;
+        std::vector<Box> shown;
+        std::vector<std::function<void (bool)>> answers;
+        SimulatedUsbUpdateUnit usbUnit;
+        UsbGate gate { 60 };   // of about 245 data packets in the large package
+        std::shared_ptr<FakeCdcPortSource> ports = std::make_shared<FakeCdcPortSource>();
+        juce::File folder { juce::File::createTempFile ("updater") };
+    };
+
+    Bytes largePackage (PackageBuilder& builder)
+    {
+        builder.withTail (0, '5', 'Z').addPart ("K9 code", 120000, "TQ5Z-2.0").addPart ("K9 system", 3000);
+        return builder.build();
+    }
+
+    /** The unit reports its install in steps and stays at half way for
+        holdPolls status requests, so the test sees the bar in the middle
+        however busy the machine is. */
+    void installInSteps (PtySerialUpdateUnit& unit, int holdPolls)
+    {
+        std::vector<PtySerialUpdateUnit::Status> steps;
+
+        for (int percent = 10; percent < 50; percent += 10)
+            steps.push_back ({ percent, 1, 1, true });
+
+        steps.insert (steps.end(), (size_t) holdPolls, { 50, 1, 1, true });
+
+        for (int percent = 60; percent <= 100; percent += 10)
+            steps.push_back ({ percent, 1, 1, true });
+
+        unit.setStatusScript (steps);
+        burnContext().serialPollIntervalMs = 25;
+    }
+
+    Bytes container (ContainerBuilder& builder)
+    {
+        builder.addEntry ("MRD27", 2).addItem (150000).addItem (700);
+        return builder.build();
+    }
+}
+
+TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
+{
+    auto& updater = open();
+    ASSERT_EQ (updater.getBounds().getWidth(), 1000);
+    snapshot ("1-idle");
+
+    updater.getStartUpdateButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! shown.empty(); }));
+    EXPECT_EQ (shown.back(), (Box { "Alert", "No file selected." }));
+
+    PackageBuilder package;
+    ContainerBuilder containerBuilder;
+    const auto bytes = GetParam() ? container (containerBuilder) : largePackage (package);
+    const auto file = writeFile (bytes, GetParam() ? "MRD27.firmware" : "update.dat");
+    load (file);
+    EXPECT_EQ (updater.getPathEditor().getText(), file.getFullPathName());
+    EXPECT_EQ (GetParam() ? getLastSelectDatMorda() : getLastSelectDat(), folder.getFullPathName());
+    snapshot ("3-loaded");
+
+    PtySerialUpdateUnit serialUnit ("MRD27");
+    serialUnit.setItems ({});
+    installInSteps (serialUnit, 80);
+    ports->setPorts ({ FakeCdcPortSource::port (serialUnit.getDevicePath(), "0a67", "8f62") });
+
+    // A double click starts one update.
+    updater.getStartUpdateButton().triggerClick();
+    updater.getStartUpdateButton().triggerClick();
+
+    // In the middle of the update (the first line's burn waits at its gate).
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        return updater.getProgressValue() > 0.05 && updater.getProgressValue() < 0.95
+               && (GetParam() || gate.isReached());
+    }));
+
+    EXPECT_FALSE (dialog->getCloseButton()->isEnabled());
+    EXPECT_FALSE (updater.getSelectFileButton().isEnabled());
+    snapshot ("4-updating");
+    gate.open();
+
+    ASSERT_TRUE (pumpUntil ([&] { return updater.getSuccessBox() != nullptr; }));
+    EXPECT_TRUE (dialog->getCloseButton()->isEnabled());
+    EXPECT_EQ (shown.size(), 1u);   // no box but the success box
+    snapshot ("5-done");
+    saveTestArtefact (updater.getSuccessBox()->createComponentSnapshot (updater.getSuccessBox()->getLocalBounds()),
+                      juce::String ("updater-") + (GetParam() ? "morda" : "tarqa") + "-6-success-box");
+
+    if (GetParam())
+    {
+        EXPECT_EQ (serialUnit.image(), bytes);
+        EXPECT_EQ (updater.getProgressText(), "Updating: 1/1");
+        ports->setPorts ({});   // unplugged
+    }
+    else
+    {
+        EXPECT_EQ (usbUnit.count (7), 1);   // one start: one burn
+        EXPECT_EQ (usbUnit.flash[0x40020000], package.parts[0].data);
+        EXPECT_EQ (usbUnit.flash[0x47E00000], package.parts[1].data);
+        EXPECT_EQ (updater.getProgressText(), "2/2");
+        usbUnit.present = false;
+    }
+
+    // The unplugging closes the box and the dialog.
+    ASSERT_TRUE (pumpUntil ([this] { return ! isOpen(); }));
+    EXPECT_EQ (theUpdaterWindow, nullptr);
+}
+
+TEST_P (UpdaterPanelTest, AFailedLoadEmptiesThePanel)
+{
+    auto& updater = open();
+    PackageBuilder package;
+    ContainerBuilder containerBuilder;
+    load (writeFile (GetParam() ? container (containerBuilder) : largePackage (package), "good.dat"));
+    ASSERT_TRUE (GetParam() ? updater.getContainer().loaded : updater.getPackage().loaded);
+
+    load (writeFile (Bytes (120, 0x55), "bad.dat"));
+    EXPECT_TRUE (updater.getPathEditor().isEmpty());
+    EXPECT_FALSE (GetParam() ? updater.getContainer().loaded : updater.getPackage().loaded);
+    EXPECT_EQ (shown.back(), (Box { "Warning", "Invalid file!" }));
+    snapshot ("7-invalid-file");
+}
+
+TEST_P (UpdaterPanelTest, ClosingDuringAnUpdateStopsItAtASafePoint)
+{
+    auto& updater = open();
+    PackageBuilder package;
+    ContainerBuilder containerBuilder;
+    load (writeFile (GetParam() ? container (containerBuilder) : largePackage (package), "update.dat"));
+
+    PtySerialUpdateUnit serialUnit ("MRD27");
+    installInSteps (serialUnit, 2000);
+    ports->setPorts ({ FakeCdcPortSource::port (serialUnit.getDevicePath(), "0a67", "8f62") });
+
+    gate.opensWhen = [] { return theUpdaterWindow == nullptr; };
+    updater.getStartUpdateButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        return updater.getProgressValue() > 0.02 && updater.getProgressValue() < 0.9 && (GetParam() || gate.isReached());
+    }));
+    ASSERT_FALSE (dialog->getCloseButton()->isEnabled());   // the user cannot close it now
+
+    // The program quits: the panel goes, its job ends at the next packet.
+    const auto started = juce::Time::getMillisecondCounter();
+    closeCustomDialog (dialog);
+    EXPECT_FALSE (isOpen());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+    EXPECT_FALSE (usbUnit.claimed);
+    EXPECT_EQ (usbUnit.count (8), GetParam() ? 0 : 1);   // the burn ended with its end packet
+    EXPECT_LT (usbUnit.count (1), 100);                   // well before its last data packet
+}
+
+INSTANTIATE_TEST_SUITE_P (BothLines, UpdaterPanelTest, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "Mordatrone" : "Tarqatrone"; });
+
+namespace
+{
+    /** The unit check before a USB update, which only the first line has. */
+    class TarqatronePanelTest : public UpdaterPanelTest
+    {
+    protected:
+        void startAndSettle()
+        {
+            const auto boxesBefore = shown.size();
+            panel->getStartUpdateButton().triggerClick();
+            ASSERT_TRUE (pumpUntil ([&] { return shown.size() > boxesBefore || panel->getSuccessBox() != nullptr; }));
+        }
+    };
+}
+
+TEST_P (TarqatronePanelTest, UnitCheckOutcomes)
+{
+    gate.open();
+    auto& updater = open();
+    PackageBuilder package;
+    load (writeFile (largePackage (package), "update.dat"));   // made for a Zentar (model 4)
+
+    usbUnit.present = false;
+    startAndSettle();
+    EXPECT_EQ (shown.back(), (Box { "Warning", "USB device not found!" }));
+    EXPECT_TRUE (updater.getStartUpdateButton().isEnabled());
+
+    usbUnit.present = true;
+    usbUnit.helloText = "i am TQPV";
+    startAndSettle();
+    EXPECT_EQ (shown.back(), (Box { "Warning", "Incompatible file!" }));
+
+    // A unit that names no model: the user is asked, and Cancel leaves the unit alone.
+    usbUnit.helloText = "";
+    startAndSettle();
+    EXPECT_EQ (shown.back(), (Box { "Message", "Please make sure the connected unit is a Tarqatrone Zentar." }));
+    ASSERT_EQ (answers.size(), 1u);
+    EXPECT_FALSE (updater.getStartUpdateButton().isEnabled());
+    answers.back() (false);
+    EXPECT_TRUE (updater.getStartUpdateButton().isEnabled());
+    EXPECT_EQ (usbUnit.count (1), 0);
+
+    startAndSettle();
+    answers.back() (true);
+    ASSERT_TRUE (pumpUntil ([&] { return updater.getSuccessBox() != nullptr; }));
+    EXPECT_EQ (usbUnit.flash[0x40020000], package.parts[0].data);
+}
+
+TEST_P (TarqatronePanelTest, APackageWithoutModelSkipsTheCheck)
+{
+    gate.open();
+    auto& updater = open();
+    PackageBuilder package;
+    package.withTail ('x', 'x', 'x').addPart ("K9 code", 2000);
+    load (writeFile (package.build(), "update_tq.dat"));
+    ASSERT_EQ (updater.getPackage().model, 0);
+
+    usbUnit.helloText = "";
+    startAndSettle();
+    EXPECT_NE (updater.getSuccessBox(), nullptr);
+    EXPECT_TRUE (shown.empty());
+    EXPECT_EQ (usbUnit.flash[0x40020000], package.parts[0].data);
+}
+
+INSTANTIATE_TEST_SUITE_P (FirstLine, TarqatronePanelTest, ::testing::Values (false));
