@@ -1,0 +1,171 @@
+#include "app/TarqatroneManagerGui.h"
+#include "app/widgets/CustomDialogComponent.h"
+#include "banks/ManagerTestSupport.h"
+#include "banks/SettingsStore.h"
+#include "banks/SharedState.h"
+#include "banks/TarqaDat.h"
+#include "banks/UserFolders.h"
+#include "fakes/FakeMidiBackend.h"
+#include "fakes/FakeSysfs.h"
+#include "platform/CdcPortSource.h"
+#include "sim/InProcessInstrumentLink.h"
+#include "sim/PtyInstrumentPort.h"
+#include "support/Artefacts.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+/** Runs the message loop until the condition holds, at most timeoutMs. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
+
+juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, position, now, 1, false };
+}
+
+/** The whole program as a user starts it, with a simulated unit where the
+    instrument would be: a Tarqatrone Corvelle behind MIDI ports, or a
+    Mordatrone MRD27 behind a pseudo-terminal that a moved sysfs tree names
+    as its USB serial port. */
+class EditorWithUnit : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const bool morda = GetParam();
+        g_isMordaLine = morda;
+        setCdcPortSource (nullptr);
+
+        // A bank file with one named patch, remembered as the left pane's last file.
+        bankFile = juce::File (getFolderPath (morda ? g_mordaFolders : g_tarqaFolders, FolderKeys::user))
+                       .getChildFile (morda ? "Travel.Mordatrone" : "Travel.tarqa");
+        bankFile.getParentDirectory().createDirectory();
+        TarqaDat bank;
+        const auto patch = managertest::patchBytes (morda, "Arrives Intact", 7,
+                                                    morda ? SlotSize::mordaFilePatch : SlotSize::tarqaFilePatch);
+        if (morda)
+            bank.setMordaPatchData (0, patch.data(), (int) patch.size());
+        else
+            bank.setTarqaPatchData (0, patch.data(), (int) patch.size());
+        ASSERT_TRUE (bank.saveToFile (bankFile.getFullPathName()));
+
+        resetSettings();
+        setLastSizeFactor (100);
+        setLastSelectUI (morda ? "MORDATRONE" : "TARQATRONE");
+        if (morda)
+            setLastLocalPathLMorda (bankFile.getFullPathName());
+        else
+            setLastLocalPathL (bankFile.getFullPathName());
+        ASSERT_TRUE (saveSettings());
+
+        MidiDeviceBase::Options options;
+        options.midi = midi;
+
+        if (morda)
+        {
+            ptyUnit = std::make_unique<PtyInstrumentPort> (5);
+            ASSERT_TRUE (ptyUnit->isOpen());
+            ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+
+            const auto node = juce::String (ptyUnit->getDevicePath()).fromFirstOccurrenceOf ("/dev/", false, false);
+            sysfs.addUsbTty ("ttyACM0", "0a67", "5023", "1-1", "MORDATRONE", node);
+            setenv ("ORVEK_SYSFS_ROOT", sysfs.path().c_str(), 1);
+        }
+        else
+        {
+            midiUnit = std::make_unique<InProcessInstrumentLink> (3);
+            midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
+            midi->setInputs ({ "Through", "TARQATRONE" });
+            midi->setOutputs ({ "Through", "TARQATRONE" });
+            midi->setSendHandler ([this] (const juce::MidiMessage& message)
+            {
+                midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
+            });
+            midiUnit->setReceiver ([this] (const Bytes& frame) { midi->deliver (frame); });
+        }
+
+        editor = std::make_unique<TarqatroneManagerGui> (options);
+        editor->setSize (1440, 900);
+    }
+
+    void TearDown() override
+    {
+        if (midiUnit != nullptr)
+            midiUnit->setReceiver (nullptr);
+
+        editor = nullptr;
+        unsetenv ("ORVEK_SYSFS_ROOT");
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        g_isMordaLine = false;
+        bankFile.deleteFile();
+        resetSettings();
+        saveSettings();
+    }
+
+    std::string unitPatchName (int bank, int slot)
+    {
+        auto read = [&] (SimulatedInstrument& u) { return u.patchName (bank, slot); };
+        return ptyUnit != nullptr ? ptyUnit->withInstrument (read) : midiUnit->withInstrument (read);
+    }
+
+    std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
+    std::unique_ptr<InProcessInstrumentLink> midiUnit;
+    std::unique_ptr<PtyInstrumentPort> ptyUnit;
+    FakeSysfs sysfs;
+    juce::File bankFile;
+    std::unique_ptr<TarqatroneManagerGui> editor;
+};
+}
+
+TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives)
+{
+    const bool morda = GetParam();
+    const int model = morda ? 5 : 3;
+
+    // Found and asked for its model without the user doing anything.
+    ASSERT_TRUE (pumpUntil ([&] { return g_connectedDeviceType == model; })) << editor->getStatusLine().getText();
+    EXPECT_TRUE (editor->getVersionPanel().getFirmwareText().isNotEmpty());
+    EXPECT_TRUE (editor->getModeSwitch().isEnabled());
+
+    auto* left = editor->getLeftBrowser();
+    auto* right = editor->getRightBrowser();
+    ASSERT_TRUE (pumpUntil ([&] { return left->currentLocation.path == bankFile.getFullPathName(); }));
+
+    // The right pane's source switch, instrument half: the unit's banks are listed and the first one opens.
+    right->locationBar->sourceSwitch.mouseDown (clickAt (right->locationBar->sourceSwitch, { 60.0f, 10.0f }));
+    ASSERT_TRUE (pumpUntil ([&] { return right->source == 1 && LocationRecord::isUnitKind (right->currentLocation.kind)
+                                         && right->currentLocation.bank == 0
+                                         && right->listView->model->getEntryName (0).isNotEmpty(); }));
+    EXPECT_GT (right->locationBar->pathCombo.getNumItems(), 1);
+    EXPECT_EQ (right->listView->model->getEntryName (3).toStdString(), unitPatchName (0, 3));
+
+    const auto image = editor->createComponentSnapshot ({ 0, 0, 1440, 900 }, true, 1.0f);
+    saveTestArtefact (image, juce::String ("editor-with-unit-") + (morda ? "mordatrone" : "tarqatrone"));
+
+    // A patch copied from the bank file and pasted into the unit's bank at slot 6.
+    juce::SparseSet<int> first;
+    first.addRange ({ 0, 1 });
+    left->listView->model->copySlots (first);
+    right->listView->model->pasteAt (5, 1);
+
+    EXPECT_TRUE (pumpUntil ([&] { return unitPatchName (0, 5) == "Arrives Intact"; })) << editor->getStatusLine().getText();
+    EXPECT_TRUE (pumpUntil ([&] { return right->listView->model->getEntryName (5) == "Arrives Intact"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Lines, EditorWithUnit, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "MordatroneOverSerial" : "TarqatroneOverMidi"; });
