@@ -3,6 +3,8 @@
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -71,13 +73,6 @@ struct Content : juce::Component
     bool* deleted;
 };
 
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt, bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, downAt, now, 1, dragged };
-}
 }
 
 TEST (CustomDialog, CentresItsPanelInTheDesignAreaWithTitleAndCloseButton)
@@ -209,11 +204,11 @@ TEST (CustomDialog, DraggingTheDarkenedAreaMovesTheMainWindow)
     const auto startWindow = app.window->getScreenPosition();
     const juce::Point<float> downAt (50.0f, 50.0f);
     juce::Desktop::setMousePosition (dialog->localPointToGlobal (downAt).roundToInt());
-    dialog->mouseDown (mouseEvent (*dialog, downAt, downAt, false));
+    dialog->mouseDown (leftMouseEvent (*dialog, downAt, downAt, false));
 
     juce::Desktop::setMousePosition (dialog->localPointToGlobal (downAt + juce::Point<float> (30.0f, 20.0f)).roundToInt());
-    dialog->mouseDrag (mouseEvent (*dialog, downAt + juce::Point<float> (30.0f, 20.0f), downAt, true));
-    dialog->mouseUp (mouseEvent (*dialog, downAt + juce::Point<float> (30.0f, 20.0f), downAt, true));
+    dialog->mouseDrag (leftMouseEvent (*dialog, downAt + juce::Point<float> (30.0f, 20.0f), downAt, true));
+    dialog->mouseUp (leftMouseEvent (*dialog, downAt + juce::Point<float> (30.0f, 20.0f), downAt, true));
 
     EXPECT_EQ (app.window->getScreenPosition(), startWindow + juce::Point<int> (30, 20));
 }
@@ -228,6 +223,6 @@ TEST (CustomDialog, WithoutAMainWindowNothingOpens)
     // A listener with no target forwards nothing.
     WindowDragMouseListener listener;
     Content c (10, 10);
-    listener.mouseDown (mouseEvent (c, {}, {}, false));
-    listener.mouseDrag (mouseEvent (c, { 5.0f, 5.0f }, {}, true));
+    listener.mouseDown (leftMouseEvent (c, {}, {}, false));
+    listener.mouseDrag (leftMouseEvent (c, { 5.0f, 5.0f }, {}, true));
 }

@@ -12,31 +12,15 @@
 #include "sim/PtyInstrumentPort.h"
 #include "support/Artefacts.h"
 
+#include "support/MessagePump.h"
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-/** Runs the message loop until the condition holds, at most timeoutMs. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
-}
-
-juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
-}
 
 /** The whole program as a user starts it, with a simulated unit where the
     instrument would be: a Tarqatrone Corvelle behind MIDI ports, or a
@@ -138,17 +122,17 @@ TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives
     const int model = morda ? 5 : 3;
 
     // Found and asked for its model without the user doing anything.
-    ASSERT_TRUE (pumpUntil ([&] { return g_connectedDeviceType == model; })) << editor->getStatusLine().getText();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return g_connectedDeviceType == model; })) << editor->getStatusLine().getText();
     EXPECT_TRUE (editor->getVersionPanel().getFirmwareText().isNotEmpty());
     EXPECT_TRUE (editor->getModeSwitch().isEnabled());
 
     auto* left = editor->getLeftBrowser();
     auto* right = editor->getRightBrowser();
-    ASSERT_TRUE (pumpUntil ([&] { return left->currentLocation.path == bankFile.getFullPathName(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return left->currentLocation.path == bankFile.getFullPathName(); }));
 
     // The right pane's source switch, instrument half: the unit's banks are listed and the first one opens.
-    right->locationBar->sourceSwitch.mouseDown (clickAt (right->locationBar->sourceSwitch, { 60.0f, 10.0f }));
-    ASSERT_TRUE (pumpUntil ([&] { return right->source == 1 && LocationRecord::isUnitKind (right->currentLocation.kind)
+    right->locationBar->sourceSwitch.mouseDown (leftMouseEvent (right->locationBar->sourceSwitch, { 60.0f, 10.0f }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return right->source == 1 && LocationRecord::isUnitKind (right->currentLocation.kind)
                                          && right->currentLocation.bank == 0
                                          && right->listView->model->getEntryName (0).isNotEmpty(); }));
     EXPECT_GT (right->locationBar->pathCombo.getNumItems(), 1);
@@ -163,8 +147,8 @@ TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives
     left->listView->model->copySlots (first);
     right->listView->model->pasteAt (5, 1);
 
-    EXPECT_TRUE (pumpUntil ([&] { return unitPatchName (0, 5) == "Arrives Intact"; })) << editor->getStatusLine().getText();
-    EXPECT_TRUE (pumpUntil ([&] { return right->listView->model->getEntryName (5) == "Arrives Intact"; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return unitPatchName (0, 5) == "Arrives Intact"; })) << editor->getStatusLine().getText();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return right->listView->model->getEntryName (5) == "Arrives Intact"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Lines, EditorWithUnit, ::testing::Values (false, true),

@@ -5,18 +5,12 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
-}
-
 /** Puts the line and the connected model back after a test. */
 struct ScopedLinkState
 {
@@ -107,12 +101,12 @@ TEST (versionConponent, SizeRowTellsListenersLastAddedFirstAndShowsTheRows)
     panel.addListener (&second);
     panel.addListener (&first);
 
-    panel.mouseDown (clickAt (panel, { 89.0f, 14.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 89.0f, 14.0f }));
     EXPECT_EQ (calls, juce::StringArray ({ "second size", "first size" }));
 
     calls.clear();
-    panel.mouseDown (clickAt (panel, { 90.0f, 14.0f }));
-    panel.mouseDown (clickAt (panel, { 10.0f, 30.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 90.0f, 14.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 10.0f, 30.0f }));
     EXPECT_TRUE (calls.isEmpty());
 
     panel.setManagerVersion ("1.5.6");
@@ -142,7 +136,7 @@ TEST (ModeStateSwitch, TogglesWhileEnabledAndAlwaysNotifies)
     modeSwitch.addListener (&first);
     modeSwitch.addListener (&second);
 
-    modeSwitch.mouseDown (clickAt (modeSwitch, { 5.0f, 5.0f }));
+    modeSwitch.mouseDown (leftMouseEvent (modeSwitch, { 5.0f, 5.0f }));
     EXPECT_EQ (modeSwitch.getMode(), 1);
     modeSwitch.setMode (1);
     EXPECT_EQ (calls, juce::StringArray ({ "second mode 1", "first mode 1", "second mode 1", "first mode 1" }));
@@ -152,7 +146,7 @@ TEST (ModeStateSwitch, TogglesWhileEnabledAndAlwaysNotifies)
     juce::Component parent;
     parent.addAndMakeVisible (modeSwitch);
     parent.setEnabled (false);
-    modeSwitch.mouseDown (clickAt (modeSwitch, { 5.0f, 5.0f }));
+    modeSwitch.mouseDown (leftMouseEvent (modeSwitch, { 5.0f, 5.0f }));
     EXPECT_TRUE (calls.isEmpty());
     EXPECT_EQ (modeSwitch.getMode(), 1);
 
@@ -176,14 +170,14 @@ TEST (ConnectStatePanel, PictureConnectsAndStripOpensTheLineList)
     host.addToDesktop (0);
     host.setVisible (true);
 
-    panel.mouseDown (clickAt (panel, { 10.0f, 30.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 10.0f, 30.0f }));
     EXPECT_EQ (connects, 1);
     EXPECT_FALSE (panel.getLineSelector().isPopupActive());
 
-    panel.mouseDown (clickAt (panel, { 148.0f, 30.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 148.0f, 30.0f }));
     EXPECT_EQ (connects, 1);
 
-    panel.mouseDown (clickAt (panel, { 10.0f, 10.0f }));
+    panel.mouseDown (leftMouseEvent (panel, { 10.0f, 10.0f }));
     EXPECT_EQ (connects, 1);
     EXPECT_TRUE (panel.getLineSelector().isPopupActive());
     EXPECT_EQ (panel.getLineSelector().getBounds(), juce::Rectangle<int> (0, 0, 148, 26));

@@ -11,6 +11,8 @@
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -47,24 +49,6 @@ struct EditorFixture : ::testing::Test
     TarqatroneManagerGui* editor = nullptr;
 };
 
-/** Runs the message loop until the condition holds, at most timeoutMs. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
-}
-
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
-}
 }
 
 TEST_F (EditorFixture, BuildsTheWholeWindowAndPublishesItself)
@@ -168,7 +152,7 @@ TEST_F (EditorFixture, SizeListAppliesSavesAndSwapsThePictureSet)
     TarqatroneManagerGui gui;
     EXPECT_TRUE (gui.getModeSwitch().hasLargePictures());
 
-    gui.getVersionPanel().mouseDown (mouseAt (gui.getVersionPanel(), { 10.0f, 5.0f }));
+    gui.getVersionPanel().mouseDown (leftMouseEvent (gui.getVersionPanel(), { 10.0f, 5.0f }));
     EXPECT_TRUE (gui.getSizeSelector().isPopupActive());
     gui.getSizeSelector().hidePopup();
     juce::PopupMenu::dismissAllActiveMenus();
@@ -277,16 +261,16 @@ TEST_F (EditorFixture, LogoOpensTheWebPage)
     juce::StringArray opened;
     gui.environment.openWebPage = [&] (const juce::URL& url) { opened.add (url.toString (false)); };
 
-    gui.mouseDown (mouseAt (gui, { 154.0f, 84.0f }));
-    gui.mouseDown (mouseAt (gui, { 29.0f, 50.0f }));
+    gui.mouseDown (leftMouseEvent (gui, { 154.0f, 84.0f }));
+    gui.mouseDown (leftMouseEvent (gui, { 29.0f, 50.0f }));
     EXPECT_TRUE (opened.isEmpty());
-    gui.mouseDown (mouseAt (gui, { 153.0f, 84.0f }));
-    gui.mouseDown (mouseAt (gui, { 30.0f, 15.0f }));
+    gui.mouseDown (leftMouseEvent (gui, { 153.0f, 84.0f }));
+    gui.mouseDown (leftMouseEvent (gui, { 30.0f, 15.0f }));
     EXPECT_EQ (opened.size(), 2);
 
-    gui.mouseMove (mouseAt (gui, { 100.0f, 50.0f }));
+    gui.mouseMove (leftMouseEvent (gui, { 100.0f, 50.0f }));
     EXPECT_TRUE (gui.getTooltip().isNotEmpty());
-    gui.mouseMove (mouseAt (gui, { 500.0f, 50.0f }));
+    gui.mouseMove (leftMouseEvent (gui, { 500.0f, 50.0f }));
     EXPECT_TRUE (gui.getTooltip().isEmpty());
 }
 
@@ -321,7 +305,7 @@ TEST_F (EditorFixture, MainWindowScreenshotsOfBothLines)
         ASSERT_NE (editor, nullptr);
 
         // Both panes open a bank file of the line.
-        EXPECT_TRUE (pumpUntil ([this] { return editor->getLeftBrowser()->currentLocation.path.isNotEmpty()
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return editor->getLeftBrowser()->currentLocation.path.isNotEmpty()
                                              && editor->getRightBrowser()->currentLocation.path.isNotEmpty(); }));
 
         for (auto [id, percent] : { std::pair { 1, 60 }, std::pair { 5, 100 }, std::pair { 10, 150 } })
@@ -351,12 +335,12 @@ TEST_F (EditorFixture, ToolbarButtonsReachThePanesThroughTheBrowserPair)
 
     // Copy with nothing selected: refused in its wait window, the text on the status line.
     toolbar->getButton (Toolbar::copyPatches)->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&gui] { return gui.getStatusLine().getText() == "Please select one or more patches."; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&gui] { return gui.getStatusLine().getText() == "Please select one or more patches."; }));
 
     // A tile selected on the left, then Rename with nothing else selected reaches the model.
     gui.getLeftBrowser()->tilesView->selection.addRange ({ 0, 1 });
     gui.getRightBrowser()->tilesView->selection.addRange ({ 0, 1 });
     toolbar->getButton (Toolbar::renamePatch)->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&gui] { return gui.getStatusLine().getText() == "Select one patch to rename."; }));
-    pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    EXPECT_TRUE (pumpMessagesUntil ([&gui] { return gui.getStatusLine().getText() == "Select one patch to rename."; }));
+    pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
 }

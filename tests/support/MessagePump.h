@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <functional>
 
 namespace juce
 {
@@ -17,4 +18,17 @@ inline void pumpMessages()
     for (int round = 0; round < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
     {
     }
+}
+
+/** Runs the message loop until the condition holds or timeoutMs have passed;
+    returns the condition. For waits on timers, threads and the simulated
+    units, which post their results. */
+inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
 }
