@@ -2,6 +2,7 @@
 
 #include "app/WindowScale.h"
 #include "app/ExportBanksToExcel.h"
+#include "app/MyFirmwareUpdaterWindow.h"
 #include "app/widgets/CustomDialogComponent.h"
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "app/widgets/SharedLookAndFeels.h"
@@ -525,6 +526,7 @@ void TarqatroneManagerGui::buildToolbar (bool large)
 void TarqatroneManagerGui::makeToolbarCommands()
 {
     toolbarCommands = std::make_unique<ToolbarCommands> (*this, waitWindow);
+    toolbarCommands->openUpdater = [] { showCustomDialog (new MyFirmwareUpdaterWindow(), true, "Updater", 33, true); };
 
     auto& panes = toolbarCommands->panes;
     panes.createNewBank = [] (int type) { theBrowserPair.createNewBank (type); };
