@@ -1,6 +1,7 @@
 #include "app/widgets/ApplicationDelegate.h"
 #include "app/widgets/CustomDialogComponent.h"
 #include "support/Artefacts.h"
+#include "support/DialogHostApp.h"
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
@@ -27,34 +28,7 @@ struct KeyRecordingEditor : juce::Component
     juce::Array<juce::KeyPress> keys;
 };
 
-/** The running application as the dialogs find it: a main window whose
-    content is a stand-in editor. */
-struct DialogTestApp : juce::JUCEApplication, ApplicationDelegate
-{
-    DialogTestApp()
-    {
-        window = std::make_unique<juce::DocumentWindow> ("main", juce::Colours::black, juce::DocumentWindow::closeButton);
-        window->setUsingNativeTitleBar (false);
-        window->setContentNonOwned (&editor, true);
-        window->setTopLeftPosition (100, 100);
-        window->setVisible (true);
-    }
-
-    ~DialogTestApp() override
-    {
-        closeAllCustomDialogs();
-        window = nullptr;
-    }
-
-    const juce::String getApplicationName() override     { return "test"; }
-    const juce::String getApplicationVersion() override  { return "0"; }
-    void initialise (const juce::String&) override       {}
-    void shutdown() override                             {}
-    juce::Component* getMainWindow() override            { return window.get(); }
-
-    KeyRecordingEditor editor;
-    std::unique_ptr<juce::DocumentWindow> window;
-};
+using DialogTestApp = DialogHostApp<KeyRecordingEditor>;
 
 struct Content : juce::Component
 {

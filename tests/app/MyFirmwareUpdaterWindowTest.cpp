@@ -11,6 +11,8 @@
 #include "sim/PtySerialUpdateUnit.h"
 #include "sim/SimulatedUsbUpdateUnit.h"
 #include "support/Artefacts.h"
+#include "support/DialogHostApp.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -18,49 +20,7 @@ using namespace firmwarefiles;
 
 namespace
 {
-    /** The running program as the dialogs find it: a main window with an
-        empty stand-in editor. */
-    struct UpdaterTestApp : juce::JUCEApplication, ApplicationDelegate
-    {
-        UpdaterTestApp()
-        {
-            editor.setSize (1440, 900);
-            window = std::make_unique<juce::DocumentWindow> ("main", juce::Colours::black, juce::DocumentWindow::closeButton);
-            window->setUsingNativeTitleBar (false);
-            window->setContentNonOwned (&editor, true);
-            window->setVisible (true);
-        }
-
-        ~UpdaterTestApp() override
-        {
-            closeAllCustomDialogs();
-            window = nullptr;
-        }
-
-        const juce::String getApplicationName() override     { return "test"; }
-        const juce::String getApplicationVersion() override  { return "0"; }
-        void initialise (const juce::String&) override       {}
-        void shutdown() override                             {}
-        juce::Component* getMainWindow() override            { return window.get(); }
-
-        juce::Component editor;
-        std::unique_ptr<juce::DocumentWindow> window;
-    };
-
-    bool pumpUntil (const std::function<bool()>& done, int limitMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
-        return true;
-    }
+    using UpdaterTestApp = DialogHostApp<>;
 
     /** Stops the burn at one data packet until the test opens the gate, so
         the panel can be seen (and closed) in the middle of an update. Made
@@ -193,7 +153,7 @@ namespace
             EXPECT_FALSE (panel->getStartUpdateButton().isEnabled());   // at once, before the job ran
             EXPECT_FALSE (dialog->getCloseButton()->isEnabled());
             snapshot ("2-reading");
-            ASSERT_TRUE (pumpUntil ([this] { return ! panel->isBusy() && panel->getStartUpdateButton().isEnabled(); }));
+            ASSERT_TRUE (pumpMessagesUntil ([this] { return ! panel->isBusy() && panel->getStartUpdateButton().isEnabled(); }));
         }
 
         bool isOpen() const    { return openDialogs.contains (dialog); }
@@ -248,7 +208,7 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
     snapshot ("1-idle");
 
     updater.getStartUpdateButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return ! shown.empty(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! shown.empty(); }));
     EXPECT_EQ (shown.back(), (Box { "Alert", "No file selected." }));
 
     PackageBuilder package;
@@ -270,7 +230,7 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
     updater.getStartUpdateButton().triggerClick();
 
     // In the middle of the update (the first line's burn waits at its gate).
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (pumpMessagesUntil ([&]
     {
         return updater.getProgressValue() > 0.05 && updater.getProgressValue() < 0.95
                && (GetParam() || gate.isReached());
@@ -281,7 +241,7 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
     snapshot ("4-updating");
     gate.open();
 
-    ASSERT_TRUE (pumpUntil ([&] { return updater.getSuccessBox() != nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return updater.getSuccessBox() != nullptr; }));
     EXPECT_TRUE (dialog->getCloseButton()->isEnabled());
     EXPECT_EQ (shown.size(), 1u);   // no box but the success box
     snapshot ("5-done");
@@ -304,7 +264,7 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
     }
 
     // The unplugging closes the box and the dialog.
-    ASSERT_TRUE (pumpUntil ([this] { return ! isOpen(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! isOpen(); }));
     EXPECT_EQ (theUpdaterWindow, nullptr);
 }
 
@@ -336,7 +296,7 @@ TEST_P (UpdaterPanelTest, ClosingDuringAnUpdateStopsItAtASafePoint)
 
     gate.opensWhen = [] { return theUpdaterWindow == nullptr; };
     updater.getStartUpdateButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (pumpMessagesUntil ([&]
     {
         return updater.getProgressValue() > 0.02 && updater.getProgressValue() < 0.9 && (GetParam() || gate.isReached());
     }));
@@ -365,7 +325,7 @@ namespace
         {
             const auto boxesBefore = shown.size();
             panel->getStartUpdateButton().triggerClick();
-            ASSERT_TRUE (pumpUntil ([&] { return shown.size() > boxesBefore || panel->getSuccessBox() != nullptr; }));
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.size() > boxesBefore || panel->getSuccessBox() != nullptr; }));
         }
     };
 }
@@ -399,7 +359,7 @@ TEST_P (TarqatronePanelTest, UnitCheckOutcomes)
 
     startAndSettle();
     answers.back() (true);
-    ASSERT_TRUE (pumpUntil ([&] { return updater.getSuccessBox() != nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return updater.getSuccessBox() != nullptr; }));
     EXPECT_EQ (usbUnit.flash[0x40020000], package.parts[0].data);
 }
 
