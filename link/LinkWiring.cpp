@@ -6,7 +6,7 @@
 #include "link/transport/DeviceDetection.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "link/unit/TarqaInfo.h"
-#include "link/unit/UnitBankApplier.h"
+#include "link/unit/UnitBankRegistry.h"
 #include "link/unit/UnitOperations.h"
 #include "link/unit/UnitSequenceBankLink.h"
 #include "banks/BankDatManager.h"
@@ -26,11 +26,11 @@ LinkWiring::LinkWiring (const LinkParts& partsToWire) : parts (partsToWire)
 
     auto& dispatcher = *parts.dispatcher;
 
-    if (parts.bankApplier == nullptr)
-        parts.bankApplier = &UnitBankApplier::getInstance();
+    if (parts.unitBanks == nullptr)
+        parts.unitBanks = &UnitBankRegistry::getInstance();
 
     dispatcher.setLink (parts.linkStandIn != nullptr ? parts.linkStandIn : static_cast<DispatcherLink*> (this));
-    dispatcher.setInstrumentBankApplier (parts.bankApplier);
+    dispatcher.setUnitBankFinder (parts.unitBanks);
     dispatcher.addListener (&bankListForwarder);
     MsgProc::setInstance (&dispatcher);
     setResponseErrorReporter ([&dispatcher] (const juce::String& text) { dispatcher.reportError (text); });
@@ -69,7 +69,7 @@ LinkWiring::~LinkWiring()
     setResponseErrorReporter (nullptr);
     MsgProc::setInstance (nullptr);
     parts.dispatcher->removeListener (&bankListForwarder);
-    parts.dispatcher->setInstrumentBankApplier (nullptr);
+    parts.dispatcher->setUnitBankFinder (nullptr);
     parts.dispatcher->setLink (nullptr);
 }
 

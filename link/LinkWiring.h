@@ -8,7 +8,7 @@
 
 class BankDatManager;
 class EditJobRunner;
-class InstrumentBankApplier;
+class UnitBankFinder;
 class MidiDeviceBase;
 
 /** The objects the link wiring joins. The caller owns them; they must
@@ -26,9 +26,9 @@ struct LinkParts
         (benches that talk to a unit without ports). */
     DispatcherLink* linkStandIn = nullptr;
 
-    /** Where confirmed results for the instrument-side banks go; the
-        instrument banks' own applier when null. */
-    InstrumentBankApplier* bankApplier = nullptr;
+    /** Where replies find the instrument-side banks they name; the
+        instrument banks' registry when null. */
+    UnitBankFinder* unitBanks = nullptr;
 
     /** The bank slot manager: given, it gets its way to the unit and the
         job runner, which is then required. */
@@ -38,7 +38,7 @@ struct LinkParts
 
 /** The one place where the link's objects are joined: the dispatcher gets its
     link (presence, disconnect, connected model, device scan) and the
-    instrument banks' applier and becomes the program's dispatcher; the link
+    instrument banks' registry and becomes the program's dispatcher; the link
     gets its client (the dispatcher's requests, the version request, the
     progress window) and becomes the program's link; error responses are
     reported by the dispatcher; the panes' bank-name list hears the bank

@@ -1,6 +1,6 @@
 #include "link/dispatch/MsgProc.h"
 
-#include "link/unit/InstrumentBankApplier.h"
+#include "link/dispatch/UnitBankFinder.h"
 #include "link/protocol/RequestMessages.h"
 #include "link/dispatch/ResponseCallbacks.h"
 #include "link/protocol/ResponseMessages.h"
@@ -261,6 +261,11 @@ void MsgProc::finish (ComnReqMessage* request)
 {
     if (! inFlight.empty() && inFlight.front().get() == request)
         inFlight.pop_front();
+}
+
+UnitBankTarget* MsgProc::findUnitBank (const void* bankObject)
+{
+    return unitBanks != nullptr && bankObject != nullptr ? unitBanks->findUnitBank (bankObject) : nullptr;
 }
 
 void MsgProc::bankListReceived (int mode, const juce::StringArray& names)

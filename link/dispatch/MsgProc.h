@@ -12,7 +12,7 @@
 
 class SysExMessageQueue;
 class TransferProgressSink;
-class InstrumentBankApplier;
+class UnitBankFinder;
 
 /** The status texts that end a failed request sequence. */
 namespace DispatcherText
@@ -114,8 +114,9 @@ public:
     /** Tells every listener the connected model (the link's wiring calls it). */
     void connectedDeviceChanged (const HardwareVersionRecord& record);
 
-    /** Where confirmed results for the unit's bank objects go; null drops them. */
-    void setInstrumentBankApplier (InstrumentBankApplier* applier) noexcept { bankApplier = applier; }
+    /** Where replies find the unit's bank objects they name; null drops
+        every result for them. */
+    void setUnitBankFinder (UnitBankFinder* finder) noexcept { unitBanks = finder; }
 
     TransferProgressSink* getProgressSink() const noexcept { return progress; }
     SysExMessageQueue& getQueue() const noexcept          { return queue; }
@@ -138,13 +139,13 @@ private:
     void handleResponse (CommRespMessage& response);
 
     // ReplyTargets: where requests apply their replies.
-    InstrumentBankApplier* getBankApplier() override  { return bankApplier; }
+    UnitBankTarget* findUnitBank (const void* bankObject) override;
     void bankListReceived (int mode, const juce::StringArray& names) override;
     void finish (ComnReqMessage* request);
 
     SysExMessageQueue& queue;
     TransferProgressSink* progress = nullptr;
-    InstrumentBankApplier* bankApplier = nullptr;
+    UnitBankFinder* unitBanks = nullptr;
     DispatcherLink* link = nullptr;
     juce::ListenerList<Listener> listeners;
 

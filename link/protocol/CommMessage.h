@@ -5,7 +5,8 @@
 #include <functional>
 
 class CommRespMessage;
-class InstrumentBankApplier;
+class BankDatBase;
+class UnitBankTarget;
 class SysExPayload;
 
 /** Called on the message thread with the reply (or the error response) that
@@ -42,8 +43,9 @@ class ReplyTargets
 public:
     virtual ~ReplyTargets() = default;
 
-    /** Where results for the instrument-side banks go; null drops them. */
-    virtual InstrumentBankApplier* getBankApplier() = 0;
+    /** The instrument-side bank at bankObject (the address a request holds),
+        while it exists; null when it is gone, and the result is dropped. */
+    virtual UnitBankTarget* findUnitBank (const void* bankObject) = 0;
 
     /** The unit's bank names, for the bank selectors (mode 0) or the favourites (1). */
     virtual void bankListReceived (int mode, const juce::StringArray& names) = 0;
@@ -72,6 +74,10 @@ public:
     /** Applies a matching reply without error; false keeps the request in
         flight. Here: the plain acknowledgements finish it. */
     virtual bool applyReply (CommRespMessage& reply, ReplyTargets& targets);
+
+    /** Lets go of every bank object the request names that is gone (the
+        request then applies nothing to it). Here: none named. */
+    virtual void forgetBank (const BankDatBase& gone)    { juce::ignoreUnused (gone); }
 
     /** Whether reply, with error 0, answers this request: the reply repeats
         as many argument bytes as its code says. */

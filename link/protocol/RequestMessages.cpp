@@ -3,7 +3,7 @@
 #include "link/dispatch/ResponseCallbacks.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
-#include "link/unit/InstrumentBankApplier.h"
+#include "link/protocol/UnitBankTarget.h"
 #include "banks/FavFile.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/SharedState.h"
@@ -131,6 +131,37 @@ ReqLeaveSlienceMsg::ReqLeaveSlienceMsg (std::nullptr_t)
 // its reply (error 0, matching) does. Bank numbers of multi records carry
 // bit 7 on the wire; the instrument-side multi bank takes them without it.
 
+namespace
+{
+/** The instrument-side bank a request names (its single bank, else its multi
+    bank) while that bank exists, with the bank number the bank takes. */
+struct NamedBank
+{
+    UnitBankTarget* bank = nullptr;
+    int number = 0;
+};
+
+NamedBank namedBank (ReplyTargets& targets, const TarqaBank* single, const MultiTarqaBank* multi, int bank)
+{
+    if (single != nullptr)
+        return { targets.findUnitBank (single), bank };
+
+    if (multi != nullptr)
+        return { targets.findUnitBank (multi), bank & 0x7F };
+
+    return {};
+}
+
+/** Requests name bank objects by address; a bank's address is that of its
+    BankDatBase, whatever kind of bank the field holds. */
+template <typename Bank>
+void forget (Bank*& pointer, const BankDatBase& gone)
+{
+    if (static_cast<const void*> (pointer) == static_cast<const void*> (&gone))
+        pointer = nullptr;
+}
+}
+
 bool ReqGetBankListMsg::applyReply (CommRespMessage& reply, ReplyTargets& targets)
 {
     auto* r = dynamic_cast<RespGetBankListMsg*> (&reply);
@@ -155,19 +186,23 @@ bool ReqGetPatchListMsg::applyReply (CommRespMessage& reply, ReplyTargets& targe
     if (r == nullptr || r->names.isEmpty())
         return true;
 
-    auto* applier = targets.getBankApplier();
-    if (deliveryMode == 0 && applier != nullptr)
+    if (deliveryMode == 0)
     {
-        if (singleTarget != nullptr)
-            applier->setPatchNames (*singleTarget, bank, r->names);
-        else if (multiTarget != nullptr)
-            applier->setPatchNames (*multiTarget, bank & 0x7F, r->names);
+        const auto target = namedBank (targets, singleTarget, multiTarget, bank);
+        if (target.bank != nullptr)
+            target.bank->setPatchNames (target.number, r->names);
     }
     else if (deliveryMode == 1 && favTarget != nullptr)
     {
         favTarget->setPatchNames (bank, r->names);
     }
     return true;
+}
+
+void ReqGetPatchListMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (singleTarget, gone);
+    forget (multiTarget, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -198,6 +233,11 @@ bool ReqUploadMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
     return true;
 }
 
+void ReqUploadMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (target, gone);
+}
+
 //------------------------------------------------------------------------------
 bool ReqDownloadMsg::buildPayload (SysExPayload& payload) const
 {
@@ -225,15 +265,19 @@ ArgumentBytes ReqDownloadMsg::arguments() const   { return bankAndSlot (bank, sl
 
 bool ReqDownloadMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    auto* applier = targets.getBankApplier();
-    if (instrumentBank != nullptr && applier != nullptr)
+    if (auto* target = targets.findUnitBank (instrumentBank))
     {
         if (g_isMordaLine.load())
-            applier->storeMordaPatchData (*instrumentBank, bank, slot, mordaData, length);
+            target->storeMordaPatchData (bank, slot, mordaData, length);
         else
-            applier->storeTarqaPatchData (*instrumentBank, bank, slot, tarqaData, length);
+            target->storeTarqaPatchData (bank, slot, tarqaData, length);
     }
     return true;
+}
+
+void ReqDownloadMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (instrumentBank, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -250,14 +294,16 @@ ArgumentBytes ReqRenameMsg::arguments() const   { return bankAndSlot (bank, slot
 
 bool ReqRenameMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    if (auto* applier = targets.getBankApplier())
-    {
-        if (singleBank != nullptr)
-            applier->updatePatchName (*singleBank, bank, slot, name);
-        else if (multiBank != nullptr)
-            applier->updatePatchName (*multiBank, bank & 0x7F, slot, name);
-    }
+    const auto target = namedBank (targets, singleBank, multiBank, bank);
+    if (target.bank != nullptr)
+        target.bank->updatePatchName (target.number, slot, name);
     return true;
+}
+
+void ReqRenameMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (singleBank, gone);
+    forget (multiBank, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -273,14 +319,26 @@ ArgumentBytes ReqCoverPatchMsg::arguments() const   { return bankAndSlot (target
 
 bool ReqCoverPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    if (auto* applier = targets.getBankApplier())
+    const auto target = namedBank (targets, singleTarget, multiTarget, targetBank);
+    if (target.bank != nullptr)
     {
-        if (singleTarget != nullptr)
-            applier->applyCopiedNames (*singleTarget, singleSource, targetBank, targetSlot, sourceBank, slots);
-        else if (multiTarget != nullptr)
-            applier->applyCopiedNames (*multiTarget, multiSource, targetBank & 0x7F, targetSlot, sourceBank & 0x7F, slots);
+        // A copy inside the unit reads from an instrument-side bank; one that is gone gives no names.
+        auto* source = singleTarget != nullptr ? singleSource : multiSource;
+        if (targets.findUnitBank (source) == nullptr)
+            source = nullptr;
+
+        const auto from = singleTarget != nullptr ? sourceBank : sourceBank & 0x7F;
+        target.bank->applyCopiedNames (source, target.number, targetSlot, from, slots);
     }
     return true;
+}
+
+void ReqCoverPatchMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (singleTarget, gone);
+    forget (singleSource, gone);
+    forget (multiTarget, gone);
+    forget (multiSource, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -296,14 +354,16 @@ ArgumentBytes ReqInsertPatchMsg::arguments() const   { return bankAndSlot (bank,
 
 bool ReqInsertPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    if (auto* applier = targets.getBankApplier())
-    {
-        if (singleBank != nullptr)
-            applier->applyInsertedNames (*singleBank, bank, slot, slots);
-        else if (multiBank != nullptr)
-            applier->applyInsertedNames (*multiBank, bank & 0x7F, slot, slots);
-    }
+    const auto target = namedBank (targets, singleBank, multiBank, bank);
+    if (target.bank != nullptr)
+        target.bank->applyInsertedNames (target.number, slot, slots);
     return true;
+}
+
+void ReqInsertPatchMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (singleBank, gone);
+    forget (multiBank, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -319,14 +379,16 @@ ArgumentBytes ReqSwapPatchMsg::arguments() const   { return bankAndSlot (bank, s
 
 bool ReqSwapPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    if (auto* applier = targets.getBankApplier())
-    {
-        if (singleBank != nullptr)
-            applier->applySwappedNames (*singleBank, bank, slot, slots);
-        else if (multiBank != nullptr)
-            applier->applySwappedNames (*multiBank, bank & 0x7F, slot, slots);
-    }
+    const auto target = namedBank (targets, singleBank, multiBank, bank);
+    if (target.bank != nullptr)
+        target.bank->applySwappedNames (target.number, slot, slots);
     return true;
+}
+
+void ReqSwapPatchMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (singleBank, gone);
+    forget (multiBank, gone);
 }
 
 //------------------------------------------------------------------------------
@@ -378,6 +440,11 @@ bool ReqGetMultiPatchMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
     return true;
 }
 
+void ReqGetMultiPatchMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (target, gone);
+}
+
 //------------------------------------------------------------------------------
 bool ReqSetMultiPatchMsg::buildPayload (SysExPayload& payload) const
 {
@@ -395,15 +462,19 @@ ArgumentBytes ReqSetMultiPatchMsg::arguments() const   { return bankAndSlot (ban
 
 bool ReqSetMultiPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
-    auto* applier = targets.getBankApplier();
-    if (instrumentBank != nullptr && applier != nullptr)
+    if (auto* target = targets.findUnitBank (instrumentBank))
     {
         if (g_isMordaLine.load())
-            applier->setMordaMultiData (*instrumentBank, slot, mordaData, length);
+            target->storeMordaMultiData (slot, mordaData, length);
         else
-            applier->setTarqaMultiData (*instrumentBank, slot, tarqaData, length);
+            target->storeTarqaMultiData (slot, tarqaData, length);
     }
     return true;
+}
+
+void ReqSetMultiPatchMsg::forgetBank (const BankDatBase& gone)
+{
+    forget (instrumentBank, gone);
 }
 
 //------------------------------------------------------------------------------

@@ -73,6 +73,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 4: reads one patch from the unit into slot targetSlot of target
@@ -92,6 +93,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 6: writes one patch into the unit ("download" from the unit's side).
@@ -113,6 +115,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 8: renames one slot (bank | 0x80 renames a multi record). */
@@ -133,6 +136,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 14: copies source slots inside the unit to consecutive target slots.
@@ -154,6 +158,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 16: moves the selected slots to stand before the insertion slot. */
@@ -175,6 +180,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 18: exchanges the i-th selected slot with slot + i, in order. */
@@ -196,6 +202,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 20: the unit stores its changes permanently. The sequence that posts
@@ -268,6 +275,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 34: writes one multi record (bank = multi index 0-4). Bytes that do
@@ -287,6 +295,7 @@ public:
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
+    void forgetBank (const BankDatBase& gone) override;
 };
 
 /** Code 36: reads micro-tuning table index into records[index]. */

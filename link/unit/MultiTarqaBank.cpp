@@ -1,7 +1,6 @@
 #include "link/unit/MultiTarqaBank.h"
 
 #include "link/protocol/SysExCodes.h"
-#include "link/unit/UnitBankRegistry.h"
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitOperations.h"
 #include "banks/ConstantTables.h"
@@ -15,19 +14,6 @@
 
 namespace
 {
-bool isSlot (int slot) noexcept
-{
-    return slot >= 0 && slot < SlotSize::slotsPerBank;
-}
-
-std::vector<int> slotsOf (const juce::SparseSet<int>& selection)
-{
-    std::vector<int> slots;
-    for (int i = 0; i < selection.size(); ++i)
-        slots.push_back (selection[i]);
-    return slots;
-}
-
 template <typename Entry>
 uint8_t* fieldBytes (Entry& entry, int which)
 {
@@ -40,28 +26,9 @@ uint8_t* fieldBytes (Entry& entry, int which)
 }
 }
 
-MultiTarqaBank::MultiTarqaBank()
-{
-    UnitBankRegistry::add (this);
-}
-
-MultiTarqaBank::~MultiTarqaBank()
-{
-    UnitBankRegistry::remove (this);
-}
-
 BankInfo MultiTarqaBank::getBankInfo() const
 {
     return { BankInfo::unitMulti, bankNumber, {} };
-}
-
-int MultiTarqaBank::setPatchName (int slot, juce::String name)
-{
-    if (! isSlot (slot))
-        return -1;
-
-    unitRenameMultiPatch (bankNumber, slot, std::move (name), this);
-    return 0;
 }
 
 juce::String MultiTarqaBank::getPatchName (int slot)
@@ -96,6 +63,12 @@ uint16_t MultiTarqaBank::getPatchColour (int slot)
                          : tarqaEntries[slot].record[PatchFields::tarqaMultiColour];
 }
 
+//==============================================================================
+void MultiTarqaBank::postRename (int slot, juce::String name)
+{
+    unitRenameMultiPatch (bankNumber, slot, std::move (name), this);
+}
+
 void MultiTarqaBank::insertPatches (int target, juce::SparseSet<int> selection)
 {
     unitInsertMultiPatches (bankNumber, target, selection, this);
@@ -105,6 +78,34 @@ void MultiTarqaBank::swapPatches (int target, juce::SparseSet<int> selection)
 {
     unitSwapMultiPatches (bankNumber, target, selection, this);
     unitRequestMultiPatchLists (bankNumber, this);
+}
+
+void MultiTarqaBank::coverPatches (int targetIndex, int targetStart, const juce::SparseSet<int>& selection,
+                                   int sourceIndex, BankDatBase& unitSource)
+{
+    unitCoverMultiPatches (targetIndex, targetStart, selection, sourceIndex, this, &unitSource);
+}
+
+void MultiTarqaBank::writeMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat& source,
+                                        int start, bool burn)
+{
+    unitWriteMultiPatches (multiIndex, selection, &source, start, burn, this);
+}
+
+void MultiTarqaBank::pasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat& source,
+                                        int start, int fillCount, bool burn)
+{
+    unitPasteMultiPatches (multiIndex, selection, &source, start, fillCount, burn, this);
+}
+
+void MultiTarqaBank::requestMultiPatchLists (int multiIndex)
+{
+    unitRequestMultiPatchLists (multiIndex, this);
+}
+
+void MultiTarqaBank::renameMultiPatchParts (int multiIndex, int slot, const juce::StringArray& names)
+{
+    unitRenameMultiPatchParts (multiIndex, slot, names, this);
 }
 
 int MultiTarqaBank::setTarqaMultiData (int slot, const void* data, int length)
@@ -132,7 +133,7 @@ int MultiTarqaBank::setMordaMultiData (int slot, const void* data, int length)
     return 0;
 }
 
-void MultiTarqaBank::requestFromUnit (int multiIndex)
+int MultiTarqaBank::requestFromUnit (int multiIndex)
 {
     for (auto& entry : tarqaEntries)
         entry = {};
@@ -142,6 +143,7 @@ void MultiTarqaBank::requestFromUnit (int multiIndex)
 
     bankNumber = multiIndex;
     unitRequestMultiPatchLists (multiIndex, this);
+    return 0;
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/BankDatBase.h"
+#include "link/unit/UnitBank.h"
 #include "banks/PatchSlots.h"
 
 #include <juce_core/juce_core.h>
@@ -23,32 +23,22 @@ using MordaUnitMulti = UnitMultiEntry<SlotSize::mordaFilePatch, SlotSize::mordaM
 /** A multi bank in the memory of the connected instrument (multi index 0-4),
     as a browser pane shows it. Its names arrive in three lists: the multi
     names under the bank's own number k, the upper part names under k + 8 and
-    the lower part names under k + 13. Renames, inserts and swaps go to the
-    unit's request sequences; the bank changes only when the unit confirmed.
-    Every confirmed move also moves the part names, since the unit moves a
-    multi together with its two part patches.
+    the lower part names under k + 13. Edits never change it directly (see
+    UnitBank). Every confirmed move also moves the part names, since the unit
+    moves a multi together with its two part patches.
 
     About two megabytes: allocate on the heap. Message thread only. */
-class MultiTarqaBank : public BankDatBase
+class MultiTarqaBank : public UnitBank
 {
 public:
-    MultiTarqaBank();
-    ~MultiTarqaBank() override;
+    MultiTarqaBank() = default;
 
     BankInfo getBankInfo() const override;
-
-    /** Asks the unit to rename the multi; 0 when asked, -1 (nothing sent) outside 0..127. */
-    int setPatchName (int slot, juce::String name) override;
 
     juce::String getPatchName (int slot) override;
     std::string getPatchCategory (int slot) override;
     /** 1 outside 0..127. */
     uint16_t getPatchColour (int slot) override;
-
-    void insertPatches (int target, juce::SparseSet<int> selection) override;
-
-    /** Asks the unit to swap, then for the three name lists again. */
-    void swapPatches (int target, juce::SparseSet<int> selection) override;
 
     /** Stores a multi record the unit confirmed (at most 128 or 256 bytes) and
         notifies; 0. The Mordatrone form keeps its category text terminated. */
@@ -58,26 +48,44 @@ public:
     /** The name of the multi's upper (lower false) or lower part, as the unit reported it. */
     juce::String getPartName (int slot, bool lower);
 
-    /** Empties every entry, takes the multi index and asks the unit for the three name lists. */
-    void requestFromUnit (int multiIndex);
+    // Edits (see UnitBank). ----------------------------------------------------
+    void insertPatches (int target, juce::SparseSet<int> selection) override;
+
+    /** Asks the unit to swap, then for the three name lists again. */
+    void swapPatches (int target, juce::SparseSet<int> selection) override;
+
+    /** Empties every entry, takes the multi index and asks the unit for the three name lists. Returns 0. */
+    int requestFromUnit (int multiIndex) override;
+
+    void coverPatches (int targetIndex, int targetStart, const juce::SparseSet<int>& selection,
+                       int sourceIndex, BankDatBase& unitSource) override;
+    void writeMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat& source,
+                            int start, bool burn) override;
+    void pasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat& source,
+                            int start, int fillCount, bool burn) override;
+    void requestMultiPatchLists (int multiIndex) override;
+    void renameMultiPatchParts (int multiIndex, int slot, const juce::StringArray& names) override;
 
     // What the unit confirmed; each acts only for bank k, k + 8 or k + 13. -----
 
     /** Multi names (bank k, one notice) or part names (k + 8, k + 13, no notice). */
-    void setPatchNames (int bank, const juce::StringArray& names);
-    void updatePatchName (int bank, int slot, const juce::String& name);
+    void setPatchNames (int bank, const juce::StringArray& names) override;
+    void updatePatchName (int bank, int slot, const juce::String& name) override;
 
     /** The multi bank's part patches are not mirrored: only a notice for bank k. */
-    void storeMordaPatchData (int bank, int slot, const void* data, int length);
-    void storeTarqaPatchData (int bank, int slot, const void* data, int length);
+    void storeMordaPatchData (int bank, int slot, const void* data, int length) override;
+    void storeTarqaPatchData (int bank, int slot, const void* data, int length) override;
 
-    void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank, const juce::SparseSet<int>& selection);
-    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection);
-    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection);
+    void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank,
+                           const juce::SparseSet<int>& selection) override;
+    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
+    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
 
     TarqaUnitMulti tarqaEntries[SlotSize::slotsPerBank];
     MordaUnitMulti mordaEntries[SlotSize::slotsPerBank];
-    int32_t bankNumber = 0;
+
+protected:
+    void postRename (int slot, juce::String name) override;
 
 private:
     enum class Field { multi, upper, lower };

@@ -2,7 +2,6 @@
 
 #include "link/dispatch/MsgProc.h"
 #include "link/protocol/RequestMessages.h"
-#include "link/unit/UnitBankRegistry.h"
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitOperations.h"
 #include "banks/ConstantTables.h"
@@ -12,23 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace
 {
-std::vector<int> slotsOf (const juce::SparseSet<int>& selection)
-{
-    std::vector<int> slots;
-    for (int i = 0; i < selection.size(); ++i)
-        slots.push_back (selection[i]);
-    return slots;
-}
-
-bool isSlot (int slot) noexcept
-{
-    return slot >= 0 && slot < SlotSize::slotsPerBank;
-}
-
 template <int capacity>
 int storeCapped (PatchSlot<capacity>& slot, const void* data, int length)
 {
@@ -46,28 +31,9 @@ int storeCapped (PatchSlot<capacity>& slot, const void* data, int length)
 }
 }
 
-TarqaBank::TarqaBank()
-{
-    UnitBankRegistry::add (this);
-}
-
-TarqaBank::~TarqaBank()
-{
-    UnitBankRegistry::remove (this);
-}
-
 BankInfo TarqaBank::getBankInfo() const
 {
     return { BankInfo::unitSingle, bankNumber, {} };
-}
-
-int TarqaBank::setPatchName (int slot, juce::String name)
-{
-    if (! isSlot (slot))
-        return -1;
-
-    unitRenamePatch (bankNumber, slot, std::move (name), this);
-    return 0;
 }
 
 juce::String TarqaBank::getPatchName (int slot)
@@ -133,6 +99,12 @@ int TarqaBank::setTarqaPatchData (int slot, const void* data, int length)
     return isSlot (slot) ? storeCapped (tarqaSlots[slot], data, length) : 0;
 }
 
+//==============================================================================
+void TarqaBank::postRename (int slot, juce::String name)
+{
+    unitRenamePatch (bankNumber, slot, std::move (name), this);
+}
+
 void TarqaBank::insertPatches (int target, juce::SparseSet<int> selection)
 {
     unitInsertPatches (bankNumber, target, selection, this);
@@ -141,6 +113,23 @@ void TarqaBank::insertPatches (int target, juce::SparseSet<int> selection)
 void TarqaBank::swapPatches (int target, juce::SparseSet<int> selection)
 {
     unitSwapPatches (bankNumber, target, selection, this);
+}
+
+void TarqaBank::coverPatches (int targetBank, int targetStart, const juce::SparseSet<int>& selection,
+                              int sourceBank, BankDatBase& unitSource)
+{
+    unitCoverPatches (targetBank, targetStart, selection, sourceBank, this, &unitSource);
+}
+
+void TarqaBank::writePatches (int bank, const juce::SparseSet<int>& selection, BankDatBase& source, int start, bool burn)
+{
+    unitWritePatches (bank, selection, &source, start, burn, this);
+}
+
+void TarqaBank::pastePatches (int bank, const juce::SparseSet<int>& selection, BankDatBase& source,
+                              int start, int fillCount, bool burn)
+{
+    unitPastePatches (bank, selection, &source, start, fillCount, burn, this);
 }
 
 int TarqaBank::requestFromUnit (int bank)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/BankDatBase.h"
+#include "link/unit/UnitBank.h"
 #include "banks/PatchExtension.h"
 #include "banks/PatchSlots.h"
 
@@ -8,23 +8,16 @@
 
 /** A single bank in the memory of the connected instrument, as a browser pane
     shows it: it holds what the unit reported, first of all the patch names.
-    Edits never change it directly: renames, inserts and swaps go to the unit's
-    request sequences, and the bank changes only when the dispatcher or a
-    sequence applies what the unit confirmed (setPatchNames ... applySwappedNames),
-    each only for this bank's own number, so a late answer for another bank
-    changes nothing.
+    Edits never change it directly (see UnitBank); what the unit confirmed
+    changes it only for this bank's own number.
 
     About a megabyte: allocate on the heap. Message thread only. */
-class TarqaBank : public BankDatBase
+class TarqaBank : public UnitBank
 {
 public:
-    TarqaBank();
-    ~TarqaBank() override;
+    TarqaBank() = default;
 
     BankInfo getBankInfo() const override;
-
-    /** Asks the unit to rename the slot; 0 when asked, -1 (nothing sent) outside 0..127. */
-    int setPatchName (int slot, juce::String name) override;
 
     juce::String getPatchName (int slot) override;
     std::string getPatchCategory (int slot) override;
@@ -40,38 +33,45 @@ public:
     int setMordaPatchData (int slot, const void* data, int length) override;
     int setTarqaPatchData (int slot, const void* data, int length) override;
 
+    // Edits (see UnitBank). ----------------------------------------------------
     void insertPatches (int target, juce::SparseSet<int> selection) override;
     void swapPatches (int target, juce::SparseSet<int> selection) override;
 
     /** Empties both slot arrays (the extensions stay), takes the bank number and
         asks the unit for the bank's names. Returns 0. */
-    int requestFromUnit (int bank);
+    int requestFromUnit (int bank) override;
+
+    void coverPatches (int targetBank, int targetStart, const juce::SparseSet<int>& selection,
+                       int sourceBank, BankDatBase& unitSource) override;
+    void writePatches (int bank, const juce::SparseSet<int>& selection, BankDatBase& source, int start, bool burn) override;
+    void pastePatches (int bank, const juce::SparseSet<int>& selection, BankDatBase& source,
+                       int start, int fillCount, bool burn) override;
 
     // What the unit confirmed; each acts only when bank is bankNumber. ----------
 
     /** Names of slots 0 .. names.size() - 1 (at most 127), then one notice. */
-    void setPatchNames (int bank, const juce::StringArray& names);
-    void updatePatchName (int bank, int slot, const juce::String& name);
+    void setPatchNames (int bank, const juce::StringArray& names) override;
+    void updatePatchName (int bank, int slot, const juce::String& name) override;
 
     /** The patch the unit stored: its bytes go over the start of the slot (at
         most the slot's capacity), the slot's length and used flag stay. */
-    void storeMordaPatchData (int bank, int slot, const void* data, int length);
-    void storeTarqaPatchData (int bank, int slot, const void* data, int length);
+    void storeMordaPatchData (int bank, int slot, const void* data, int length) override;
+    void storeTarqaPatchData (int bank, int slot, const void* data, int length) override;
 
-    /** The i-th selected slot of source went to slot target + i; an empty
-        source name leaves its target's name. sourceBank is not needed. */
-    void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank, const juce::SparseSet<int>& selection);
+    /** An empty source name leaves its target's name. sourceBank is not needed. */
+    void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank,
+                           const juce::SparseSet<int>& selection) override;
 
-    /** The selected slots moved as one block before the slot at target, as the unit moves them. */
-    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection);
-
-    /** The i-th selected slot and slot target + i exchanged, in order. */
-    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection);
+    /** As the unit moves them: a target touching a single run moves nothing. */
+    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
+    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
 
     TarqaPatchSlot tarqaSlots[SlotSize::slotsPerBank];
     MordaPatchSlot mordaSlots[SlotSize::slotsPerBank];
     PatchExtension extensions[SlotSize::slotsPerBank];   // never filled here
-    int32_t bankNumber = 0;
+
+protected:
+    void postRename (int slot, juce::String name) override;
 
 private:
     uint8_t* nameRecord (int slot, bool morda);

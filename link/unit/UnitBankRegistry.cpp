@@ -1,36 +1,52 @@
 #include "link/unit/UnitBankRegistry.h"
 
-#include <mutex>
-#include <set>
+#include "link/unit/UnitBank.h"
 
-namespace UnitBankRegistry
-{
+#include <map>
+#include <mutex>
+
 namespace
 {
 std::mutex lock;
 
-std::set<const BankDatBase*>& banks()
+std::map<const void*, UnitBank*>& banks()
 {
-    static std::set<const BankDatBase*> listed;
+    static std::map<const void*, UnitBank*> listed;
     return listed;
 }
+
+const void* addressOf (UnitBank& bank)
+{
+    return static_cast<const BankDatBase*> (&bank);
+}
 }
 
-void add (const BankDatBase* bank)
+UnitBankRegistry& UnitBankRegistry::getInstance()
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    banks().insert (bank);
+    static UnitBankRegistry registry;
+    return registry;
 }
 
-void remove (const BankDatBase* bank)
+void UnitBankRegistry::add (UnitBank& bank)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    banks().erase (bank);
+    banks()[addressOf (bank)] = &bank;
 }
 
-bool contains (const BankDatBase* bank)
+void UnitBankRegistry::remove (UnitBank& bank)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return bank != nullptr && banks().count (bank) > 0;
+    banks().erase (addressOf (bank));
 }
+
+UnitBank* UnitBankRegistry::find (const void* bankObject)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto found = banks().find (bankObject);
+    return found != banks().end() ? found->second : nullptr;
+}
+
+UnitBankTarget* UnitBankRegistry::findUnitBank (const void* bankObject)
+{
+    return find (bankObject);
 }

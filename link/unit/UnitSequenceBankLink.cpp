@@ -1,12 +1,13 @@
 #include "link/unit/UnitSequenceBankLink.h"
 
 #include "link/dispatch/MsgProc.h"
-#include "link/unit/MultiTarqaBank.h"
-#include "link/protocol/RequestMessages.h"
 #include "link/dispatch/ResponseCallbacks.h"
-#include "link/protocol/SysExCodes.h"
-#include "link/unit/TarqaBank.h"
 #include "link/dispatch/TransferProgressSink.h"
+#include "link/protocol/RequestMessages.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/unit/MultiTarqaBank.h"
+#include "link/unit/TarqaBank.h"
+#include "link/unit/UnitBankRegistry.h"
 #include "link/unit/UnitOperations.h"
 #include "banks/MultiTarqaDat.h"
 #include "banks/TarqaDat.h"
@@ -27,35 +28,30 @@ std::unique_ptr<BankDatBase> UnitSequenceBankLink::createUnitBank (bool multi, i
     return bank;
 }
 
-void UnitSequenceBankLink::requestUnitBank (BankDatBase& unitBank, bool multi, int bankNumber)
+void UnitSequenceBankLink::requestUnitBank (BankDatBase& unitBank, bool, int bankNumber)
 {
-    if (multi)
-    {
-        if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitBank))
-            bank->requestFromUnit (bankNumber);
-    }
-    else if (auto* bank = dynamic_cast<TarqaBank*> (&unitBank))
-    {
+    if (auto* bank = UnitBankRegistry::find (&unitBank))
         bank->requestFromUnit (bankNumber);
-    }
 }
 
 void UnitSequenceBankLink::requestMultiPatchLists (int multiIndex, BankDatBase& unitMultiBank)
 {
-    if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitMultiBank))
-        unitRequestMultiPatchLists (multiIndex, bank);
+    if (auto* bank = UnitBankRegistry::find (&unitMultiBank))
+        bank->requestMultiPatchLists (multiIndex);
 }
 
 void UnitSequenceBankLink::writePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
                                          int start, bool burn, BankDatBase* unitBank)
 {
-    unitWritePatches (bankNumber, selection, &source, start, burn, dynamic_cast<TarqaBank*> (unitBank));
+    if (auto* bank = UnitBankRegistry::find (unitBank))
+        bank->writePatches (bankNumber, selection, source, start, burn);
 }
 
 void UnitSequenceBankLink::pastePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
                                          int start, int fillCount, bool burn, BankDatBase* unitBank)
 {
-    unitPastePatches (bankNumber, selection, &source, start, fillCount, burn, dynamic_cast<TarqaBank*> (unitBank));
+    if (auto* bank = UnitBankRegistry::find (unitBank))
+        bank->pastePatches (bankNumber, selection, source, start, fillCount, burn);
 }
 
 // A read that saves its target afterwards is posted here rather than by the
@@ -83,20 +79,22 @@ void UnitSequenceBankLink::readPatches (int bankNumber, juce::SparseSet<int> sel
 void UnitSequenceBankLink::coverPatches (int targetBank, int targetStart, juce::SparseSet<int> selection, int sourceBank,
                                          BankDatBase& unitTarget, BankDatBase& unitSource)
 {
-    if (auto* target = dynamic_cast<TarqaBank*> (&unitTarget))
-        unitCoverPatches (targetBank, targetStart, selection, sourceBank, target, &unitSource);
+    if (auto* target = UnitBankRegistry::find (&unitTarget))
+        target->coverPatches (targetBank, targetStart, selection, sourceBank, unitSource);
 }
 
 void UnitSequenceBankLink::writeMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
                                               int start, bool burn, BankDatBase* unitMultiBank)
 {
-    unitWriteMultiPatches (multiIndex, selection, &source, start, burn, dynamic_cast<MultiTarqaBank*> (unitMultiBank));
+    if (auto* bank = UnitBankRegistry::find (unitMultiBank))
+        bank->writeMultiPatches (multiIndex, selection, source, start, burn);
 }
 
 void UnitSequenceBankLink::pasteMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
                                               int start, int fillCount, bool burn, BankDatBase* unitMultiBank)
 {
-    unitPasteMultiPatches (multiIndex, selection, &source, start, fillCount, burn, dynamic_cast<MultiTarqaBank*> (unitMultiBank));
+    if (auto* bank = UnitBankRegistry::find (unitMultiBank))
+        bank->pasteMultiPatches (multiIndex, selection, source, start, fillCount, burn);
 }
 
 void UnitSequenceBankLink::readMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& target, int start, bool save)
@@ -150,8 +148,7 @@ void UnitSequenceBankLink::postSavingLeave (BankDatBase& bank)
 void UnitSequenceBankLink::coverMultiPatches (int targetIndex, int targetStart, juce::SparseSet<int> selection, int sourceIndex,
                                               BankDatBase& unitTarget, BankDatBase& unitSource)
 {
-    if (auto* target = dynamic_cast<MultiTarqaBank*> (&unitTarget))
-        unitCoverMultiPatches (targetIndex, targetStart, selection, sourceIndex, target, &unitSource);
+    coverPatches (targetIndex, targetStart, selection, sourceIndex, unitTarget, unitSource);
 }
 
 void UnitSequenceBankLink::renameMultiPatchParts (int multiIndex, int slot, std::vector<juce::String> names, BankDatBase& unitMultiBank)
@@ -160,8 +157,8 @@ void UnitSequenceBankLink::renameMultiPatchParts (int multiIndex, int slot, std:
     for (auto& name : names)
         texts.add (name);
 
-    if (auto* bank = dynamic_cast<MultiTarqaBank*> (&unitMultiBank))
-        unitRenameMultiPatchParts (multiIndex, slot, texts, bank);
+    if (auto* bank = UnitBankRegistry::find (&unitMultiBank))
+        bank->renameMultiPatchParts (multiIndex, slot, texts);
 }
 
 void UnitSequenceBankLink::bankReleased (BankDatBase& bank)
@@ -189,39 +186,17 @@ void UnitSequenceBankLink::bankReleased (BankDatBase& bank)
 
 void UnitSequenceBankLink::forgetBank (MsgProc& dispatcher, const BankDatBase& bank)
 {
-    const BankDatBase* gone[3] = { &bank, nullptr, nullptr };
-
-    if (auto* multi = dynamic_cast<const MultiTarqaDat*> (&bank))
-    {
-        gone[1] = &multi->upperPart;
-        gone[2] = &multi->lowerPart;
-    }
-
-    const auto forget = [&gone] (auto*& pointer)
-    {
-        for (auto* bankGone : gone)
-            if (pointer != nullptr && bankGone != nullptr && static_cast<const BankDatBase*> (pointer) == bankGone)
-                pointer = nullptr;
-    };
+    // A multi bank held in memory lends its two part banks to the reads.
+    const auto* multi = dynamic_cast<const MultiTarqaDat*> (&bank);
 
     for (const auto& request : dispatcher.getRequests())
     {
-        auto* r = request.get();
+        request->forgetBank (bank);
 
-        if (auto* q = dynamic_cast<ReqGetPatchListMsg*> (r))        { forget (q->singleTarget); forget (q->multiTarget); }
-        else if (auto* q = dynamic_cast<ReqUploadMsg*> (r))         { forget (q->target); }
-        else if (auto* q = dynamic_cast<ReqDownloadMsg*> (r))       { forget (q->instrumentBank); }
-        else if (auto* q = dynamic_cast<ReqRenameMsg*> (r))         { forget (q->singleBank); forget (q->multiBank); }
-        else if (auto* q = dynamic_cast<ReqCoverPatchMsg*> (r))
+        if (multi != nullptr)
         {
-            forget (q->singleTarget);
-            forget (q->singleSource);
-            forget (q->multiTarget);
-            forget (q->multiSource);
+            request->forgetBank (multi->upperPart);
+            request->forgetBank (multi->lowerPart);
         }
-        else if (auto* q = dynamic_cast<ReqInsertPatchMsg*> (r))    { forget (q->singleBank); forget (q->multiBank); }
-        else if (auto* q = dynamic_cast<ReqSwapPatchMsg*> (r))      { forget (q->singleBank); forget (q->multiBank); }
-        else if (auto* q = dynamic_cast<ReqGetMultiPatchMsg*> (r))  { forget (q->target); }
-        else if (auto* q = dynamic_cast<ReqSetMultiPatchMsg*> (r))  { forget (q->instrumentBank); }
     }
 }

@@ -9,13 +9,15 @@
 class MsgProc;
 
 /** The bank slot manager's way to the connected instrument: it makes the
-    instrument-side banks (TarqaBank, MultiTarqaBank) and runs the unit
-    operation sequences, posted to the program's dispatcher.
+    instrument-side banks (TarqaBank, MultiTarqaBank), hands every edit of
+    one to the bank itself (UnitBank, found in the UnitBankRegistry), which
+    posts the unit's request sequence, and posts the reads into banks held in
+    memory itself.
 
     A released bank is taken out of every request the dispatcher holds, so no
     answer reaches it afterwards, and a read that was to save it when the unit
     is done saves nothing. The instrument-side banks are also guarded by the
-    applier while requests naming them are still on their way. Called on the
+    registry while requests naming them are still on their way. Called on the
     message thread or on a wait window's thread, as the manager calls. */
 class UnitSequenceBankLink final : public UnitBankLink
 {

@@ -1,70 +1,25 @@
 #pragma once
 
-#include "link/unit/InstrumentBankApplier.h"
+#include "link/dispatch/UnitBankFinder.h"
+#include "link/protocol/UnitBankTarget.h"
 
 #include <juce_core/juce_core.h>
+#include <map>
+#include <memory>
 
-/** Stands in for the unit's bank objects: records every confirmed result as
-    one line of text naming the object (by address), the operation and its
+/** Stands in for the unit's bank objects: whatever address a request names,
+    it hands the reply a stand-in that records every confirmed result as one
+    line of text naming the object (by address), the operation and its
     arguments. */
-class RecordingBankApplier : public InstrumentBankApplier
+class RecordingBankApplier : public UnitBankFinder
 {
 public:
-    void setPatchNames (TarqaBank& t, int bank, const juce::StringArray& names) override
+    UnitBankTarget* findUnitBank (const void* bankObject) override
     {
-        add (&t, "names", bank, -1, names.joinIntoString (","));
-    }
-    void setPatchNames (MultiTarqaBank& t, int bank, const juce::StringArray& names) override
-    {
-        add (&t, "names", bank, -1, names.joinIntoString (","));
-    }
-    void updatePatchName (TarqaBank& t, int bank, int slot, const juce::String& name) override
-    {
-        add (&t, "rename", bank, slot, name);
-    }
-    void updatePatchName (MultiTarqaBank& t, int bank, int slot, const juce::String& name) override
-    {
-        add (&t, "rename", bank, slot, name);
-    }
-    void storeMordaPatchData (TarqaBank& t, int bank, int slot, const void*, int length) override
-    {
-        add (&t, "storeMorda", bank, slot, juce::String (length));
-    }
-    void storeTarqaPatchData (TarqaBank& t, int bank, int slot, const void*, int length) override
-    {
-        add (&t, "storeTarqa", bank, slot, juce::String (length));
-    }
-    void setMordaMultiData (MultiTarqaBank& t, int slot, const void*, int length) override
-    {
-        add (&t, "multiMorda", -1, slot, juce::String (length));
-    }
-    void setTarqaMultiData (MultiTarqaBank& t, int slot, const void*, int length) override
-    {
-        add (&t, "multiTarqa", -1, slot, juce::String (length));
-    }
-    void applyCopiedNames (TarqaBank& t, BankDatBase*, int bank, int slot, int sourceBank, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "copied", bank, slot, juce::String (sourceBank) + ":" + describe (s));
-    }
-    void applyCopiedNames (MultiTarqaBank& t, BankDatBase*, int bank, int slot, int sourceBank, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "copied", bank, slot, juce::String (sourceBank) + ":" + describe (s));
-    }
-    void applyInsertedNames (TarqaBank& t, int bank, int slot, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "inserted", bank, slot, describe (s));
-    }
-    void applyInsertedNames (MultiTarqaBank& t, int bank, int slot, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "inserted", bank, slot, describe (s));
-    }
-    void applySwappedNames (TarqaBank& t, int bank, int slot, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "swapped", bank, slot, describe (s));
-    }
-    void applySwappedNames (MultiTarqaBank& t, int bank, int slot, const juce::SparseSet<int>& s) override
-    {
-        add (&t, "swapped", bank, slot, describe (s));
+        auto& standIn = standIns[bankObject];
+        if (standIn == nullptr)
+            standIn = std::make_unique<StandIn> (*this, bankObject);
+        return standIn.get();
     }
 
     static juce::String describe (const juce::SparseSet<int>& slots)
@@ -81,11 +36,58 @@ public:
     juce::StringArray calls;
 
 private:
-    void add (const void* object, const char* what, int bank, int slot, const juce::String& detail)
+    struct StandIn final : UnitBankTarget
     {
-        const auto key = juce::String::toHexString ((juce::pointer_sized_int) object);
-        calls.add (labels.getValue (key, key) + " " + what + " " + juce::String (bank) + " " + juce::String (slot) + " " + detail);
-    }
+        StandIn (RecordingBankApplier& recorder, const void* bankObject) : owner (recorder), object (bankObject) {}
 
+        void setPatchNames (int bank, const juce::StringArray& names) override
+        {
+            add ("names", bank, -1, names.joinIntoString (","));
+        }
+        void updatePatchName (int bank, int slot, const juce::String& name) override
+        {
+            add ("rename", bank, slot, name);
+        }
+        void storeMordaPatchData (int bank, int slot, const void*, int length) override
+        {
+            add ("storeMorda", bank, slot, juce::String (length));
+        }
+        void storeTarqaPatchData (int bank, int slot, const void*, int length) override
+        {
+            add ("storeTarqa", bank, slot, juce::String (length));
+        }
+        void storeMordaMultiData (int slot, const void*, int length) override
+        {
+            add ("multiMorda", -1, slot, juce::String (length));
+        }
+        void storeTarqaMultiData (int slot, const void*, int length) override
+        {
+            add ("multiTarqa", -1, slot, juce::String (length));
+        }
+        void applyCopiedNames (BankDatBase*, int bank, int slot, int sourceBank, const juce::SparseSet<int>& s) override
+        {
+            add ("copied", bank, slot, juce::String (sourceBank) + ":" + describe (s));
+        }
+        void applyInsertedNames (int bank, int slot, const juce::SparseSet<int>& s) override
+        {
+            add ("inserted", bank, slot, describe (s));
+        }
+        void applySwappedNames (int bank, int slot, const juce::SparseSet<int>& s) override
+        {
+            add ("swapped", bank, slot, describe (s));
+        }
+
+        void add (const char* what, int bank, int slot, const juce::String& detail)
+        {
+            const auto key = juce::String::toHexString ((juce::pointer_sized_int) object);
+            owner.calls.add (owner.labels.getValue (key, key) + " " + what + " " + juce::String (bank) + " "
+                             + juce::String (slot) + " " + detail);
+        }
+
+        RecordingBankApplier& owner;
+        const void* object;
+    };
+
+    std::map<const void*, std::unique_ptr<StandIn>> standIns;
     juce::StringPairArray labels;
 };

@@ -77,7 +77,7 @@ private:
 };
 
 /** The program's dispatcher and request queue, stepped by hand one
-    millisecond at a time, with the instrument-side banks' applier installed
+    millisecond at a time, with the instrument-side banks' registry installed
     and the status texts recorded. Installed as the program's dispatcher while
     it lives. */
 class DispatcherBench
