@@ -3,7 +3,7 @@
 #include "BurnContext.h"
 #include "FirmwareContainer.h"
 #include "UsbBurnEngine.h"
-#include "platform/CdcPortSource.h"
+#include "link/transport/InstrumentPorts.h"
 
 namespace
 {

@@ -3,12 +3,11 @@
 #include "platform/SysfsCdcPortSource.h"
 
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <mutex>
 
 namespace
 {
-const juce::String instrumentVendorId ("0a67");
-
 std::mutex sourceLock;
 std::shared_ptr<const CdcPortSource> replacedSource;
 
@@ -22,45 +21,32 @@ std::shared_ptr<const CdcPortSource> currentSource()
     // Made at every call: the environment may have moved the roots since.
     return std::make_shared<SysfsCdcPortSource>();
 }
+
+bool sameId (const std::string& a, const std::string& b)
+{
+    return juce::String (a).equalsIgnoreCase (juce::String (b));
+}
 }
 
-std::vector<std::string> instrumentProductIds (int mode)
+std::vector<CdcPortInfo> selectUsbSerialPorts (const std::vector<CdcPortInfo>& ports, const UsbPortIds& ids)
 {
-    if (mode == 1)
-        return { "8f62" };
-
-    return { "5023", "5123" };
-}
-
-std::vector<CdcPortInfo> selectInstrumentPorts (const std::vector<CdcPortInfo>& ports, int mode)
-{
-    const auto productIds = instrumentProductIds (mode);
     std::vector<CdcPortInfo> matches;
 
     for (const auto& port : ports)
     {
-        if (! instrumentVendorId.equalsIgnoreCase (juce::String (port.vid)))
-            continue;
+        const auto knownProduct = std::any_of (ids.productIds.begin(), ids.productIds.end(),
+                                               [&] (const std::string& id) { return sameId (id, port.pid); });
 
-        const auto knownProduct = std::any_of (productIds.begin(), productIds.end(), [&] (const std::string& id)
-        {
-            return juce::String (id).equalsIgnoreCase (juce::String (port.pid));
-        });
-
-        if (! knownProduct)
-            continue;
-
-        auto match = port;
-        match.displayName = "MORDATRONE MRD27-" + std::to_string (matches.size() + 1);
-        matches.push_back (std::move (match));
+        if (sameId (ids.vendorId, port.vid) && knownProduct)
+            matches.push_back (port);
     }
 
     return matches;
 }
 
-std::vector<CdcPortInfo> enumerateCdcPorts (int mode)
+std::vector<CdcPortInfo> enumerateUsbSerialPorts (const UsbPortIds& ids)
 {
-    return selectInstrumentPorts (currentSource()->listUsbSerialPorts(), mode);
+    return selectUsbSerialPorts (currentSource()->listUsbSerialPorts(), ids);
 }
 
 void setCdcPortSource (std::shared_ptr<const CdcPortSource> source)

@@ -3,11 +3,12 @@
 #include "platform/CdcPortInfo.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 /** Lists the system's USB serial ports, whatever device they belong to: port
     name, friendly name, VID and PID filled, display name empty. The order is
-    the order the instrument's ports are numbered in. */
+    the order the caller's ports are numbered in. */
 class CdcPortSource
 {
 public:
@@ -15,20 +16,20 @@ public:
     virtual std::vector<CdcPortInfo> listUsbSerialPorts() const = 0;
 };
 
-/** Product ids of the instrument's serial ports: mode 1 is update mode, every
-    other mode normal operation. The vendor id is 0a67 in both. */
-std::vector<std::string> instrumentProductIds (int mode);
+/** The USB ids a caller looks for: one vendor id and its product ids, as hex
+    digits (compared without regard to case). */
+struct UsbPortIds
+{
+    std::string vendorId;
+    std::vector<std::string> productIds;
+};
 
-/** Keeps the instrument's ports among the given ones, in their order: vendor
-    0a67 and a product id of the mode, both compared without regard to case.
-    Each gets the display name "MORDATRONE MRD27-" and its number among the
-    matches, from 1. */
-std::vector<CdcPortInfo> selectInstrumentPorts (const std::vector<CdcPortInfo>& ports, int mode);
+/** Keeps the ports whose vendor and product ids are among ids, in their order. */
+std::vector<CdcPortInfo> selectUsbSerialPorts (const std::vector<CdcPortInfo>& ports, const UsbPortIds& ids);
 
-/** The instrument's serial ports present now (mode as for instrumentProductIds).
-    Safe on any thread. */
-std::vector<CdcPortInfo> enumerateCdcPorts (int mode);
+/** The USB serial ports with those ids present now. Safe on any thread. */
+std::vector<CdcPortInfo> enumerateUsbSerialPorts (const UsbPortIds& ids);
 
-/** Replaces where enumerateCdcPorts looks (tests hand in a fake); nullptr goes
-    back to the system's sysfs. */
+/** Replaces where enumerateUsbSerialPorts looks (tests hand in a fake);
+    nullptr goes back to the system's sysfs. */
 void setCdcPortSource (std::shared_ptr<const CdcPortSource> source);

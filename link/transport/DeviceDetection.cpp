@@ -1,10 +1,10 @@
 #include "link/transport/DeviceDetection.h"
 
+#include "link/transport/InstrumentPorts.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "banks/ConstantTables.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
-#include "platform/CdcPortSource.h"
 
 std::atomic<bool> g_autoConnect { false };
 std::atomic<int> g_midiScanIndex { 0 };

@@ -1,6 +1,7 @@
 #include "link/transport/MidiDeviceBase.h"
 
 #include "link/transport/DeviceDetection.h"
+#include "link/transport/InstrumentPorts.h"
 #include "link/transport/JuceMidiBackend.h"
 #include "link/transport/LinkClient.h"
 #include "link/dispatch/TransferProgressSink.h"
@@ -9,7 +10,6 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/SettingsStore.h"
 #include "banks/StatusText.h"
-#include "platform/CdcPortSource.h"
 #include "platform/SerialPortTermios.h"
 
 #include <limits>

@@ -7,7 +7,7 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/StatusText.h"
 #include "fakes/FakeCdcPortSource.h"
-#include "platform/CdcPortSource.h"
+#include "link/transport/InstrumentPorts.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>

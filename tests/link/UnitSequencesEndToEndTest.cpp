@@ -19,7 +19,7 @@
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
 #include "link/LinkWiring.h"
-#include "platform/CdcPortSource.h"
+#include "link/transport/InstrumentPorts.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "sim/PtyInstrumentPort.h"
 

@@ -1,4 +1,4 @@
-#include "platform/CdcPortSource.h"
+#include "link/transport/InstrumentPorts.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/SysfsPollingDeviceWatcher.h"
 #include "platform/SystemRoots.h"

@@ -2,7 +2,7 @@
 
 #include "banks/SharedState.h"
 #include "banks/UnitBackupImage.h"
-#include "platform/CdcPortSource.h"
+#include "link/transport/InstrumentPorts.h"
 
 #include <chrono>
 
