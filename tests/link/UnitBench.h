@@ -11,19 +11,11 @@
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/FakeTransferProgress.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/MessagePump.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <functional>
-
-namespace juce
-{
-    // JUCE's own message pump step (juce_linux_Messaging.cpp): with true it
-    // returns at once when nothing is pending, where runDispatchLoopUntil
-    // would sleep a millisecond; a bench that steps tens of thousands of
-    // milliseconds needs that.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 /** Milliseconds that move only when the bench steps. */
 struct FakeClock
@@ -105,10 +97,7 @@ public:
     }
 
     /** Delivers every message posted so far (and those they post). */
-    static void pumpMessages()
-    {
-        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-    }
+    static void pumpMessages() { ::pumpMessages(); }
 
     /** One millisecond: requests into the queue, the queue's timer, the unit's answers. */
     void step()

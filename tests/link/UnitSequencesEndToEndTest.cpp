@@ -194,13 +194,8 @@ protected:
     {
         if (usesRealTimers)
         {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (limit);
-            while (! condition())
-            {
-                if (std::chrono::steady_clock::now() > end)
-                    return std::nullopt;
-                juce::dispatchNextMessageOnSystemQueue (false);   // waits for the next message, as the program's loop does
-            }
+            if (! pumpMessagesUntil (condition, limit))
+                return std::nullopt;
             return 0;
         }
 

@@ -3,13 +3,7 @@
 #include "banks/SharedState.h"
 #include "banks/UnitBackupImage.h"
 #include "link/transport/InstrumentPorts.h"
-
-#include <chrono>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "support/MessagePump.h"
 
 ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
 {
@@ -82,17 +76,7 @@ void ConnectedUnit::useLargeMidiSlices()
 
 bool ConnectedUnit::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-
-        juce::dispatchNextMessageOnSystemQueue (false);   // waits for the next message, as the program's loop does
-    }
-
-    return true;
+    return pumpMessagesUntil (condition, timeoutMs);
 }
 
 bool ConnectedUnit::isIdle() const

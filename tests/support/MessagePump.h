@@ -1,23 +1,32 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 
-namespace juce
-{
-// JUCE's own dispatch step (juce_linux_Messaging.cpp): handles what is
-// waiting and returns at once, where runDispatchLoopUntil (0) sleeps a
-// millisecond when nothing is there.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+// Waits on the message loop for the tests, on the message thread (the test's
+// main thread). One turn of runDispatchLoopUntil (0) handles everything that
+// is waiting, or naps a millisecond when nothing is.
 
-/** Handles every message posted to the message thread so far, without
-    waiting. Call on the message thread (the test's main thread). */
+/** Handles every message posted to the message thread so far, and those they
+    post, without waiting. */
 inline void pumpMessages()
 {
-    for (int round = 0; round < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
-    {
-    }
+    // A message of our own at the end of the queue: the loop finds something
+    // waiting, so it handles the whole queue and never naps.
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+
+    for (int turn = 0; turn < 1000 && ! *reached; ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+}
+
+/** Handles what is waiting, or waits up to a millisecond for something to come. */
+inline void pumpOrNap()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
 /** Runs the message loop until the condition holds or timeoutMs have passed;
@@ -27,8 +36,19 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeo
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        pumpOrNap();
+    }
 
-    return condition();
+    return true;
+}
+
+/** Keeps the message loop running for ms milliseconds: for timers the test
+    means to let tick, never to wait for a worker. */
+inline void runMessageLoopFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
