@@ -82,9 +82,6 @@ void PtyInstrumentPort::run()
 
     while (! quit)
     {
-        const auto rate = lineRate.load();
-        in.microsPerByte = out.microsPerByte = rate > 0 ? 10.0e6 / rate : 0.0;
-
         int fd = -1;
         {
             const std::lock_guard<std::mutex> guard (instrumentLock);
@@ -113,6 +110,11 @@ void PtyInstrumentPort::run()
         const std::lock_guard<std::mutex> guard (instrumentLock);
         if (masterFd < 0)
             return;
+
+        // The rate as it stands once bytes came: one set just before they
+        // were written already paces them.
+        const auto rate = lineRate.load();
+        in.microsPerByte = out.microsPerByte = rate > 0 ? 10.0e6 / rate : 0.0;
 
         const auto nowUs = nowMicros();
         if (ready > 0 && (poll.revents & POLLIN) != 0)
