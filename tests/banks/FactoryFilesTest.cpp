@@ -363,7 +363,10 @@ TEST_F (Factory, DemoBanksOnlyWhereNoBankOfTheirKindIs)
     ASSERT_TRUE (createStartupFiles());
     EXPECT_FALSE (user.getChildFile ("demo.tarqa").exists());
     EXPECT_TRUE (user.getChildFile ("demo.tarqamulti").existsAsFile());
-    EXPECT_NO_THROW (juce::ZipFile (user.getChildFile ("demo.tarqamulti")));
+    const auto demo = contentOf (user.getChildFile ("demo.tarqamulti"));   // an empty zip: its end record alone
+    ASSERT_EQ (demo.getSize(), 22u);
+    EXPECT_EQ (std::memcmp (demo.getData(), "PK\x05\x06", 4), 0);
+    EXPECT_EQ (juce::ZipFile (user.getChildFile ("demo.tarqamulti")).getNumEntries(), 0);
 
     // The user removes every single bank: the demo comes back at the next start.
     ASSERT_TRUE (own.deleteFile());

@@ -350,8 +350,7 @@ TEST (TarqaBankFiles, FactoryFlagFollowsTheFileDigest)
             && record.fileName.endsWith (".tarqa"))
             factoryBank = &record;
 
-    if (factoryBank == nullptr)
-        GTEST_SKIP() << "no factory bank built in";
+    ASSERT_NE (factoryBank, nullptr) << "no factory bank built in";
 
     const auto original = temp / "factory.tarqa";
     original.replaceWithData (factoryBank->data, (size_t) factoryBank->size);
