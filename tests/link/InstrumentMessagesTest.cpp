@@ -5,6 +5,7 @@
 #include "banks/BankDatBase.h"
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
+#include "support/Payloads.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -13,15 +14,6 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes payloadOf (int code, Bytes data = {})
-{
-    Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
-    payload.insert (payload.end(), data.begin(), data.end());
-    return payload;
-}
-
 BuiltResponse build (const Bytes& payload)
 {
     return buildResponse (payload.data(), payload.size());

@@ -15,21 +15,13 @@
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
 #include "link/LinkWiring.h"
+#include "support/Payloads.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes payloadOf (int code, Bytes data = {})
-{
-    Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
-    payload.insert (payload.end(), data.begin(), data.end());
-    return payload;
-}
-
 // The dispatcher over a queue whose frames go nowhere: replies are handed to
 // the queue as the link would, and both step only when the test ticks them.
 class Dispatcher : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "banks/SharedState.h"
 #include "banks/StatusText.h"
 #include "sim/InProcessInstrumentLink.h"
+#include "support/Payloads.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -11,15 +12,6 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes payloadOf (int code, Bytes data = {})
-{
-    Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
-    payload.insert (payload.end(), data.begin(), data.end());
-    return payload;
-}
-
 // The program's queue against the simulated instrument on its own thread,
 // with time driven by hand: ticks for the queue, milliseconds for the link's
 // receive-silence clock and the instrument.

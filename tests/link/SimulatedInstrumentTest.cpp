@@ -1,19 +1,11 @@
 #include "link/protocol/SysExFrame.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/Payloads.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes payloadOf (int code, Bytes data = {})
-{
-    Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
-    payload.insert (payload.end(), data.begin(), data.end());
-    return payload;
-}
-
 // Talks to the instrument with the program's codec, one request at a time.
 class Instrument : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "link/protocol/SynthLog.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/StatusText.h"
+#include "support/Payloads.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -10,15 +11,6 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-Bytes payloadOf (int code, Bytes data = {})
-{
-    Bytes payload { static_cast<uint8_t> (code & 0xFF), static_cast<uint8_t> (code >> 8) };
-    payload.insert (payload.end(), data.begin(), data.end());
-    return payload;
-}
-
 class Queue : public ::testing::Test
 {
 protected:
