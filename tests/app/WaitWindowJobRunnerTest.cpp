@@ -1,6 +1,7 @@
 #include "app/widgets/WaitWindowJobRunner.h"
 #include "banks/BankDatManager.h"
 #include "banks/SharedState.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -10,8 +11,7 @@ namespace
 {
 void pumpUntil (const std::function<bool()>& done)
 {
-    for (int i = 0; i < 200 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpMessagesUntil (done);
 }
 }
 
@@ -19,12 +19,18 @@ TEST (WaitWindowJobRunner, RunsEachJobOffTheMessageThreadUnderAModalWindow)
 {
     WaitWindowJobRunner runner;
     std::atomic<bool> offMessageThread { false }, modal { false }, finished { false };
+    juce::WaitableEvent looked;
 
+    // The job lasts until the message thread has looked for the window.
     runner.runJob ([&]
     {
         offMessageThread = ! juce::MessageManager::getInstance()->isThisTheMessageThread();
-        juce::MessageManager::callAsync ([&] { modal = juce::Component::getCurrentlyModalComponent() != nullptr; });
-        juce::Thread::sleep (100);
+        juce::MessageManager::callAsync ([&]
+        {
+            modal = juce::Component::getCurrentlyModalComponent() != nullptr;
+            looked.signal();
+        });
+        looked.wait (20000);
         finished = true;
     });
 

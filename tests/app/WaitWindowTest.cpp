@@ -1,5 +1,6 @@
 #include "app/widgets/CommonWaitWindow.h"
 #include "app/widgets/WaitingWindow.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -15,18 +16,23 @@ void expectJobRunsOnItsOwnThreadUnderAModalWindow (const juce::String& title)
 
     std::atomic<bool> ranOffMessageThread { false }, finished { false };
     std::atomic<bool> wasModalDuringJob { false };
+    juce::WaitableEvent looked;
 
+    // The job lasts until the message thread has looked for the window.
     window->job = [&]
     {
         ranOffMessageThread = ! juce::MessageManager::getInstance()->isThisTheMessageThread();
-        juce::MessageManager::callAsync ([&] { wasModalDuringJob = juce::Component::getCurrentlyModalComponent() != nullptr; });
-        juce::Thread::sleep (150);
+        juce::MessageManager::callAsync ([&]
+        {
+            wasModalDuringJob = juce::Component::getCurrentlyModalComponent() != nullptr;
+            looked.signal();
+        });
+        looked.wait (20000);
         finished = true;
     };
     window->launchThread();
 
-    for (int i = 0; i < 100 && (window->getAlertWindow()->isVisible() || ! finished); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpMessagesUntil ([&] { return finished && ! window->getAlertWindow()->isVisible(); });
 
     EXPECT_TRUE (finished);
     EXPECT_TRUE (ranOffMessageThread);
@@ -45,16 +51,19 @@ TEST (WaitWindows, RunTheJobOnTheirOwnThreadWhileModalAndCloseAfterIt)
 TEST (WaitWindows, ReleasingTheWindowWaitsForTheJobInsteadOfKillingIt)
 {
     std::atomic<bool> finishedWriting { false };
+    juce::WaitableEvent writing;
 
     auto window = std::make_shared<CommonWaitWindow>();
     window->job = [&]
     {
-        juce::Thread::sleep (300);
+        writing.signal();
+        juce::Thread::sleep (300);   // a slow write, still going when the window is dropped
         finishedWriting = true;
     };
     window->launchThread();
+    ASSERT_TRUE (writing.wait (20000));
 
-    // The owner drops its window at once, as the editor does at shutdown.
+    // The owner drops its window while the job writes, as the editor does at shutdown.
     window = nullptr;
     EXPECT_TRUE (finishedWriting);
 }
