@@ -3,19 +3,13 @@
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "app/widgets/MytextButton.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
-}
-
 /** Remembers the row height a pop-up menu asks its items for. */
 struct RowHeightLook : juce::LookAndFeel_V4
 {
@@ -53,8 +47,8 @@ TEST (CustomComboBox, IgnoresClicksWhileEmptyAndSizesPopupRowsByItsFont)
     combo.setLookAndFeel (&look);
     combo.setBounds (0, 0, 200, 30);
 
-    combo.mouseDown (clickAt (combo, { 10.0f, 10.0f }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    combo.mouseDown (leftMouseEvent (combo, { 10.0f, 10.0f }));
+    pumpMessages();
     EXPECT_FALSE (combo.isPopupActive());
     EXPECT_EQ (look.askedRowHeight, -1);
 
@@ -66,8 +60,7 @@ TEST (CustomComboBox, IgnoresClicksWhileEmptyAndSizesPopupRowsByItsFont)
     combo.showPopup();
     EXPECT_EQ (look.askedRowHeight, 24);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    EXPECT_FALSE (combo.isPopupActive());
+    EXPECT_TRUE (pumpMessagesUntil ([&combo] { return ! combo.isPopupActive(); }));
     EXPECT_EQ (combo.getSelectedId(), 2);
 
     combo.setLookAndFeel (nullptr);
