@@ -342,7 +342,7 @@ void ReqCoverPatchMsg::forgetBank (const BankDatBase& gone)
 }
 
 //------------------------------------------------------------------------------
-bool ReqInsertPatchMsg::buildPayload (SysExPayload& payload) const
+bool SlotMoveRequest::buildPayload (SysExPayload& payload) const
 {
     payload = SysExPayload (code);
     payload.appendByte (bank).appendByte (slot);
@@ -350,7 +350,13 @@ bool ReqInsertPatchMsg::buildPayload (SysExPayload& payload) const
     return true;
 }
 
-ArgumentBytes ReqInsertPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
+ArgumentBytes SlotMoveRequest::arguments() const   { return bankAndSlot (bank, slot); }
+
+void SlotMoveRequest::forgetBank (const BankDatBase& gone)
+{
+    forget (singleBank, gone);
+    forget (multiBank, gone);
+}
 
 bool ReqInsertPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
@@ -360,35 +366,12 @@ bool ReqInsertPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
     return true;
 }
 
-void ReqInsertPatchMsg::forgetBank (const BankDatBase& gone)
-{
-    forget (singleBank, gone);
-    forget (multiBank, gone);
-}
-
-//------------------------------------------------------------------------------
-bool ReqSwapPatchMsg::buildPayload (SysExPayload& payload) const
-{
-    payload = SysExPayload (code);
-    payload.appendByte (bank).appendByte (slot);
-    appendSlots (payload, slots);
-    return true;
-}
-
-ArgumentBytes ReqSwapPatchMsg::arguments() const   { return bankAndSlot (bank, slot); }
-
 bool ReqSwapPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
     const auto target = namedBank (targets, singleBank, multiBank, bank);
     if (target.bank != nullptr)
         target.bank->applySwappedNames (target.number, slot, slots);
     return true;
-}
-
-void ReqSwapPatchMsg::forgetBank (const BankDatBase& gone)
-{
-    forget (singleBank, gone);
-    forget (multiBank, gone);
 }
 
 //------------------------------------------------------------------------------

@@ -161,48 +161,52 @@ public:
     void forgetBank (const BankDatBase& gone) override;
 };
 
-/** Code 16: moves the selected slots to stand before the insertion slot. */
-class ReqInsertPatchMsg : public ComnReqMessage
+/** A move of slots inside one bank of the unit (insert, swap): bank, the
+    target slot and the selected slots, and the bank object that shows it. */
+class SlotMoveRequest : public ComnReqMessage
 {
 public:
-    ReqInsertPatchMsg() : ComnReqMessage (REQ_INSERT_PATCH) {}
-    ReqInsertPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, TarqaBank* single)
-        : ComnReqMessage (REQ_INSERT_PATCH), bank (bankNumber), slot (slotNumber), slots (std::move (selection)), singleBank (single) {}
-    ReqInsertPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, MultiTarqaBank* multi)
-        : ComnReqMessage (REQ_INSERT_PATCH), bank (bankNumber), slot (slotNumber), slots (std::move (selection)), multiBank (multi) {}
+    explicit SlotMoveRequest (int commandCode) : ComnReqMessage (commandCode) {}
+    SlotMoveRequest (int commandCode, int bankNumber, int slotNumber, juce::SparseSet<int> selection,
+                     TarqaBank* single, MultiTarqaBank* multi)
+        : ComnReqMessage (commandCode), bank (bankNumber), slot (slotNumber), slots (std::move (selection)),
+          singleBank (single), multiBank (multi) {}
 
     int bank = 0;
-    int slot = 0;
+    int slot = 0;   // the insertion slot, or the first slot a swap exchanges with
     juce::SparseSet<int> slots;
     TarqaBank* singleBank = nullptr;
     MultiTarqaBank* multiBank = nullptr;
 
     bool buildPayload (SysExPayload& payload) const override;
     ArgumentBytes arguments() const override;
-    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
     void forgetBank (const BankDatBase& gone) override;
 };
 
-/** Code 18: exchanges the i-th selected slot with slot + i, in order. */
-class ReqSwapPatchMsg : public ComnReqMessage
+/** Code 16: moves the selected slots to stand before the insertion slot. */
+class ReqInsertPatchMsg : public SlotMoveRequest
 {
 public:
-    ReqSwapPatchMsg() : ComnReqMessage (REQ_SWAP_PATCH) {}
-    ReqSwapPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, TarqaBank* single)
-        : ComnReqMessage (REQ_SWAP_PATCH), bank (bankNumber), slot (slotNumber), slots (std::move (selection)), singleBank (single) {}
-    ReqSwapPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, MultiTarqaBank* multi)
-        : ComnReqMessage (REQ_SWAP_PATCH), bank (bankNumber), slot (slotNumber), slots (std::move (selection)), multiBank (multi) {}
+    ReqInsertPatchMsg() : SlotMoveRequest (REQ_INSERT_PATCH) {}
+    ReqInsertPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, TarqaBank* single)
+        : SlotMoveRequest (REQ_INSERT_PATCH, bankNumber, slotNumber, std::move (selection), single, nullptr) {}
+    ReqInsertPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, MultiTarqaBank* multi)
+        : SlotMoveRequest (REQ_INSERT_PATCH, bankNumber, slotNumber, std::move (selection), nullptr, multi) {}
 
-    int bank = 0;
-    int slot = 0;   // target slot
-    juce::SparseSet<int> slots;
-    TarqaBank* singleBank = nullptr;
-    MultiTarqaBank* multiBank = nullptr;
-
-    bool buildPayload (SysExPayload& payload) const override;
-    ArgumentBytes arguments() const override;
     bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
-    void forgetBank (const BankDatBase& gone) override;
+};
+
+/** Code 18: exchanges the i-th selected slot with slot + i, in order. */
+class ReqSwapPatchMsg : public SlotMoveRequest
+{
+public:
+    ReqSwapPatchMsg() : SlotMoveRequest (REQ_SWAP_PATCH) {}
+    ReqSwapPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, TarqaBank* single)
+        : SlotMoveRequest (REQ_SWAP_PATCH, bankNumber, slotNumber, std::move (selection), single, nullptr) {}
+    ReqSwapPatchMsg (int bankNumber, int slotNumber, juce::SparseSet<int> selection, MultiTarqaBank* multi)
+        : SlotMoveRequest (REQ_SWAP_PATCH, bankNumber, slotNumber, std::move (selection), nullptr, multi) {}
+
+    bool applyReply (CommRespMessage& reply, ReplyTargets& targets) override;
 };
 
 /** Code 20: the unit stores its changes permanently. The sequence that posts

@@ -6,7 +6,6 @@
 #include "banks/ConstantTables.h"
 #include "banks/PatchFields.h"
 #include "banks/SharedState.h"
-#include "banks/SlotMoves.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,12 +45,8 @@ std::string MultiTarqaBank::getPatchCategory (int slot)
     if (! isSlot (slot))
         return {};
 
-    if (g_isMordaLine)
-        return UnitNameFields::read (mordaEntries[slot].record, UnitNameFields::mordaCategory()).toStdString();
-
-    const auto index = (int) tarqaEntries[slot].record[PatchFields::tarqaMultiCategory];
-    return juce::isPositiveAndBelow (index, g_tarqaMultiCategories.size()) ? g_tarqaMultiCategories[index].toStdString()
-                                                                            : std::string();
+    return categoryOf (mordaEntries[slot].record, tarqaEntries[slot].record, PatchFields::tarqaMultiCategory,
+                       g_tarqaMultiCategories);
 }
 
 uint16_t MultiTarqaBank::getPatchColour (int slot)
@@ -244,58 +239,17 @@ void MultiTarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target
     notifyListeners();
 }
 
-void MultiTarqaBank::applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection)
-{
-    if (bank != bankNumber)
-        return;
-
-    const bool morda = g_isMordaLine;
-
-    SlotMoves::InsertPlan plan;
-    if (SlotMoves::planInsert (target, selection, plan) == SlotMoves::InsertCheck::move)
-    {
-        for (auto field : { Field::multi, Field::upper, Field::lower })
-        {
-            juce::StringArray before;
-            for (auto from : plan.sources)
-                before.add (readName (from, field, morda));
-
-            for (int k = 0; k < before.size(); ++k)
-                writeName (plan.spanStart + k, field, before[k], morda);
-        }
-    }
-
-    notifyListeners();
-}
-
-void MultiTarqaBank::applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection)
-{
-    if (bank != bankNumber)
-        return;
-
-    const bool morda = g_isMordaLine;
-    const auto slots = slotsOf (selection);
-
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        const auto a = slots[i];
-        const auto b = target + (int) i;
-
-        if (! isSlot (a) || ! isSlot (b))
-            continue;
-
-        for (auto field : { Field::multi, Field::upper, Field::lower })
-        {
-            const auto nameA = readName (a, field, morda);
-            writeName (a, field, readName (b, field, morda), morda);
-            writeName (b, field, nameA, morda);
-        }
-    }
-
-    notifyListeners();
-}
-
 //==============================================================================
+juce::String MultiTarqaBank::readNameField (int slot, int field)
+{
+    return readName (slot, (Field) field, g_isMordaLine);
+}
+
+void MultiTarqaBank::writeNameField (int slot, int field, const juce::String& name)
+{
+    writeName (slot, (Field) field, name, g_isMordaLine);
+}
+
 juce::String MultiTarqaBank::readName (int slot, Field field, bool morda)
 {
     const auto which = (int) field;

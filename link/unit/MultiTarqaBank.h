@@ -78,14 +78,15 @@ public:
 
     void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank,
                            const juce::SparseSet<int>& selection) override;
-    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
-    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
 
     TarqaUnitMulti tarqaEntries[SlotSize::slotsPerBank];
     MordaUnitMulti mordaEntries[SlotSize::slotsPerBank];
 
 protected:
     void postRename (int slot, juce::String name) override;
+    int nameFieldCount() const noexcept override   { return 3; }
+    juce::String readNameField (int slot, int field) override;
+    void writeNameField (int slot, int field, const juce::String& name) override;
 
 private:
     enum class Field { multi, upper, lower };

@@ -7,7 +7,6 @@
 #include "banks/ConstantTables.h"
 #include "banks/PatchFields.h"
 #include "banks/SharedState.h"
-#include "banks/SlotMoves.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,13 +49,7 @@ std::string TarqaBank::getPatchCategory (int slot)
     if (! isSlot (slot))
         return {};
 
-    // The unit's own text, as it is: no list spelling is imposed here.
-    if (g_isMordaLine)
-        return UnitNameFields::read (mordaSlots[slot].data, UnitNameFields::mordaCategory()).toStdString();
-
-    const auto index = (int) tarqaSlots[slot].data[PatchFields::tarqaCategory];
-    return juce::isPositiveAndBelow (index, g_tarqaSingleCategories.size()) ? g_tarqaSingleCategories[index].toStdString()
-                                                                             : std::string();
+    return categoryOf (mordaSlots[slot].data, tarqaSlots[slot].data, PatchFields::tarqaCategory, g_tarqaSingleCategories);
 }
 
 uint16_t TarqaBank::getPatchColour (int slot)
@@ -212,49 +205,6 @@ void TarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target, int
     for (int i = 0; i < names.size(); ++i)
         if (names[i].isNotEmpty() && isSlot (target + i))
             writeName (target + i, names[i]);
-
-    notifyListeners();
-}
-
-void TarqaBank::applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection)
-{
-    if (bank != bankNumber)
-        return;
-
-    // The plan the unit follows: a target touching a single run moves nothing.
-    SlotMoves::InsertPlan plan;
-    if (SlotMoves::planInsert (target, selection, plan) == SlotMoves::InsertCheck::move)
-    {
-        juce::StringArray before;
-        for (auto from : plan.sources)
-            before.add (getPatchName (from));
-
-        for (int k = 0; k < before.size(); ++k)
-            writeName (plan.spanStart + k, before[k]);
-    }
-
-    notifyListeners();
-}
-
-void TarqaBank::applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection)
-{
-    if (bank != bankNumber)
-        return;
-
-    const auto slots = slotsOf (selection);
-
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        const auto a = slots[i];
-        const auto b = target + (int) i;
-
-        if (! isSlot (a) || ! isSlot (b))
-            continue;
-
-        const auto nameA = getPatchName (a);
-        writeName (a, getPatchName (b));
-        writeName (b, nameA);
-    }
 
     notifyListeners();
 }

@@ -62,9 +62,6 @@ public:
     void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank,
                            const juce::SparseSet<int>& selection) override;
 
-    /** As the unit moves them: a target touching a single run moves nothing. */
-    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
-    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
 
     TarqaPatchSlot tarqaSlots[SlotSize::slotsPerBank];
     MordaPatchSlot mordaSlots[SlotSize::slotsPerBank];
@@ -72,6 +69,9 @@ public:
 
 protected:
     void postRename (int slot, juce::String name) override;
+    int nameFieldCount() const noexcept override   { return 1; }
+    juce::String readNameField (int slot, int) override                          { return getPatchName (slot); }
+    void writeNameField (int slot, int, const juce::String& name) override       { writeName (slot, name); }
 
 private:
     uint8_t* nameRecord (int slot, bool morda);

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class MultiTarqaDat;
@@ -70,11 +71,28 @@ public:
     void storeMordaMultiData (int slot, const void* data, int length) override;
     void storeTarqaMultiData (int slot, const void* data, int length) override;
 
+    /** As the unit moves them, every name field of a slot together: a target
+        touching a single run moves nothing. Then one notice. */
+    void applyInsertedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
+    void applySwappedNames (int bank, int target, const juce::SparseSet<int>& selection) override;
+
 protected:
     /** Posts the rename of a slot in 0..127. */
     virtual void postRename (int slot, juce::String name) = 0;
 
+    /** The names a slot holds, on the line in use: one for a single bank (the
+        patch name), three for a multi bank (the multi, its upper and lower part). */
+    virtual int nameFieldCount() const noexcept = 0;
+    virtual juce::String readNameField (int slot, int field) = 0;
+    virtual void writeNameField (int slot, int field, const juce::String& name) = 0;
+
     static bool isSlot (int slot) noexcept   { return isValidSlot (slot); }
+
+    /** The category of a patch or multi record, on the line in use: the
+        Mordatrone's own text, as it is; the Tarqatrone's entry of categories
+        for the index in byte tarqaCategoryByte (empty when out of range). */
+    static std::string categoryOf (const uint8_t* mordaRecord, const uint8_t* tarqaRecord, int tarqaCategoryByte,
+                                   const juce::StringArray& tarqaCategories);
     static std::vector<int> slotsOf (const juce::SparseSet<int>& selection);
 
 private:
