@@ -1,7 +1,7 @@
 #include "app/ConnectStatePanel.h"
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "link/transport/DeviceDetection.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "link/windows/MidiDeviceDialog.h"

@@ -1,8 +1,8 @@
 #include "ExportBanksToExcel.h"
 
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/SpreadsheetExport.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/export/SpreadsheetExport.h"
 
 namespace
 {

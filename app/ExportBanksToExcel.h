@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/widgets/CommonWaitWindow.h"
-#include "banks/ExportFileMessage.h"
+#include "banks/export/ExportFileMessage.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/ModeStateSwitch.h"
 
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
 void ModeStateSwitch::setMode (int newMode)

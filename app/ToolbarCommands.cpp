@@ -1,7 +1,7 @@
 #include "ToolbarCommands.h"
 
 #include "ExportBanksToExcel.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "browser/BankCommands.h"
 #include "link/transport/DeviceDetection.h"
 #include "link/transport/MidiDeviceBase.h"

@@ -7,8 +7,8 @@
 
 #include "app/OrvekManagerApplication.h"
 #include "app/TarqatroneManagerGui.h"
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
 
 #include <algorithm>
 #include <cstdio>

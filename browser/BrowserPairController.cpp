@@ -2,8 +2,8 @@
 
 #include "BankCommands.h"
 #include "MyPatchBrowserv2.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 
 BrowserPairController theBrowserPair;
 

@@ -1,6 +1,6 @@
 #include "browser/MyColourSelected.h"
 
-#include "banks/ConstantTables.h"
+#include "banks/model/ConstantTables.h"
 
 MyColourSelected::MyColourSelected()
 {

@@ -1,6 +1,6 @@
 #include "browser/MyTableListComponent.h"
 
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 #include "browser/MyTableviewBox.h"
 
 using MyListItem = MyTableListComponent::MyListItem;

@@ -1,11 +1,11 @@
 #include "MyPatchBrowserv2.h"
 
-#include "banks/BankDatManager.h"
-#include "banks/FavFile.h"
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
-#include "banks/UserFolders.h"
+#include "banks/manager/BankDatManager.h"
+#include "banks/files/FavFile.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
+#include "banks/files/UserFolders.h"
 #include "link/unit/UnitOperations.h"
 
 namespace

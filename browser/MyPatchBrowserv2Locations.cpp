@@ -3,12 +3,12 @@
 
 #include "MyPatchBrowserv2.h"
 
-#include "banks/BankDatManager.h"
-#include "banks/FactoryFiles.h"
-#include "banks/FavFile.h"
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/UserFolders.h"
+#include "banks/manager/BankDatManager.h"
+#include "banks/files/FactoryFiles.h"
+#include "banks/files/FavFile.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UserFolders.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "link/dispatch/MsgProc.h"
 #include "link/protocol/RequestMessages.h"

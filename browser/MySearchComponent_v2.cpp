@@ -1,8 +1,8 @@
 #include "MySearchComponent_v2.h"
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
-#include "banks/ConstantTables.h"
-#include "banks/SharedState.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "browser/MyTableListComponent.h"
 
 #include "app/widgets/WaitingWindow.h"
-#include "banks/ConstantTables.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 
 #include <algorithm>
 

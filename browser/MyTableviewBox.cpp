@@ -1,7 +1,7 @@
 #include "browser/MyTableviewBox.h"
 
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 #include "browser/MyTableListComponent.h"
 #include "resources/Embedded.h"
 

@@ -1,9 +1,9 @@
 #include "browser/MyTableviewModel.h"
 
-#include "banks/BankEditTexts.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/StatusText.h"
-#include "banks/StringFunctions.h"
+#include "banks/manager/BankEditTexts.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/state/StatusText.h"
+#include "banks/model/StringFunctions.h"
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewBox.h"
 #include "browser/RenameWindowRunners.h"

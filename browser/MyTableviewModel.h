@@ -1,8 +1,8 @@
 #pragma once
 
-#include "banks/BankDatManager.h"
-#include "banks/FavFile.h"
-#include "banks/MyTableviewBoxModel_Listener.h"
+#include "banks/manager/BankDatManager.h"
+#include "banks/files/FavFile.h"
+#include "banks/manager/MyTableviewBoxModel_Listener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <set>

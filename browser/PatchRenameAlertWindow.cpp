@@ -1,7 +1,7 @@
 #include "PatchRenameAlertWindow.h"
 
 #include "RunNameWindow.h"
-#include "banks/StringFunctions.h"
+#include "banks/model/StringFunctions.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "link/unit/UnitBankRegistry.h"
 #include "link/unit/UnitOperations.h"
 #include "link/unit/UnitSequenceBankLink.h"
-#include "banks/BankDatManager.h"
+#include "banks/manager/BankDatManager.h"
 
 LinkWiring::LinkWiring (const LinkParts& partsToWire) : parts (partsToWire)
 {

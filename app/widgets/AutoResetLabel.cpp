@@ -1,6 +1,6 @@
 #include "app/widgets/AutoResetLabel.h"
 
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 
 namespace
 {

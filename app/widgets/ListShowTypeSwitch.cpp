@@ -1,6 +1,6 @@
 #include "ListShowTypeSwitch.h"
 
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
 ListShowTypeSwitch::ListShowTypeSwitch()

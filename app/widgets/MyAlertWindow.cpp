@@ -1,7 +1,7 @@
 #include "MyAlertWindow.h"
 
-#include "banks/StatusText.h"
-#include "banks/StringFunctions.h"
+#include "banks/state/StatusText.h"
+#include "banks/model/StringFunctions.h"
 
 const char* const MyAlertWindow::illegalCharactersText =
     "The new name contains illegal characters. \\/:*?\"<>|~ and non-ASCII characters are not allowed.";

@@ -1,6 +1,6 @@
 #include "MyImageButton.h"
 
-#include "banks/ConstantTables.h"
+#include "banks/model/ConstantTables.h"
 #include "resources/Embedded.h"
 
 MyImageButton::MyImageButton()

@@ -1,6 +1,6 @@
 #include "TargetSelectSwitch.h"
 
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
 TargetSelectSwitch::TargetSelectSwitch()

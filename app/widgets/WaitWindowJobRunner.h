@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/widgets/CommonWaitWindow.h"
-#include "banks/EditJobRunner.h"
+#include "banks/manager/EditJobRunner.h"
 
 #include <memory>
 

@@ -8,12 +8,12 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/unit/UnitOperations.h"
 #include "link/dispatch/TransferProgressSink.h"
-#include "banks/FavFile.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
-#include "banks/TarqaDat.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/files/FavFile.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
+#include "banks/model/TarqaDat.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "link/dispatch/ResponseCallbacks.h"
 
-#include "banks/BankDatBase.h"
-#include "banks/StatusText.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/model/BankDatBase.h"
+#include "banks/state/StatusText.h"
+#include "banks/files/UnitBackupImage.h"
 #include "link/protocol/SynthLog.h"
 
 #include <mutex>

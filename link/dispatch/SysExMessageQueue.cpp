@@ -4,7 +4,7 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/protocol/SysExFrame.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 
 #include <algorithm>
 #include <cstring>

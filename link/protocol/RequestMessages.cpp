@@ -4,11 +4,11 @@
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/UnitBankTarget.h"
-#include "banks/FavFile.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/SharedState.h"
-#include "banks/TarqaDat.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/files/FavFile.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/state/SharedState.h"
+#include "banks/model/TarqaDat.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "link/protocol/CommMessage.h"
 #include "link/protocol/SysExPayload.h"
 #include "link/protocol/SysExCodes.h"
-#include "banks/PatchExtension.h"
+#include "banks/model/PatchExtension.h"
 
 #include <juce_core/juce_core.h>
 #include <cstdint>

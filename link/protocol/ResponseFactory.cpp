@@ -3,8 +3,8 @@
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
-#include "banks/PatchSlots.h"
-#include "banks/SharedState.h"
+#include "banks/model/PatchSlots.h"
+#include "banks/state/SharedState.h"
 
 #include <algorithm>
 #include <cstring>

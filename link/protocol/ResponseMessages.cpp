@@ -1,6 +1,6 @@
 #include "link/protocol/ResponseMessages.h"
 
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "link/protocol/UnitNameFields.h"
 
-#include "banks/PatchFields.h"
+#include "banks/model/PatchFields.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include "link/transport/InstrumentPorts.h"
 #include "link/transport/MidiDeviceBase.h"
-#include "banks/ConstantTables.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 
 std::atomic<bool> g_autoConnect { false };
 std::atomic<int> g_midiScanIndex { 0 };

@@ -8,8 +8,8 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/SettingsStore.h"
-#include "banks/StatusText.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/StatusText.h"
 #include "platform/SerialPortTermios.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/unit/UnitBank.h"
-#include "banks/PatchSlots.h"
+#include "banks/model/PatchSlots.h"
 
 #include <juce_core/juce_core.h>
 

@@ -4,9 +4,9 @@
 #include "link/protocol/RequestMessages.h"
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitOperations.h"
-#include "banks/ConstantTables.h"
-#include "banks/PatchFields.h"
-#include "banks/SharedState.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/model/PatchFields.h"
+#include "banks/state/SharedState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/unit/UnitBank.h"
-#include "banks/PatchExtension.h"
-#include "banks/PatchSlots.h"
+#include "banks/model/PatchExtension.h"
+#include "banks/model/PatchSlots.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,8 +2,8 @@
 
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitBankRegistry.h"
-#include "banks/SharedState.h"
-#include "banks/SlotMoves.h"
+#include "banks/state/SharedState.h"
+#include "banks/manager/SlotMoves.h"
 
 UnitBank::UnitBank()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/protocol/UnitBankTarget.h"
-#include "banks/BankDatBase.h"
+#include "banks/model/BankDatBase.h"
 
 #include <juce_core/juce_core.h>
 #include <cstdint>

@@ -7,14 +7,14 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/dispatch/TransferProgressSink.h"
-#include "banks/FavFile.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/PatchSlots.h"
-#include "banks/SharedState.h"
-#include "banks/SlotMoves.h"
-#include "banks/StatusText.h"
-#include "banks/TarqaDat.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/files/FavFile.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/PatchSlots.h"
+#include "banks/state/SharedState.h"
+#include "banks/manager/SlotMoves.h"
+#include "banks/state/StatusText.h"
+#include "banks/model/TarqaDat.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <memory>
 

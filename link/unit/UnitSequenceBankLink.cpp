@@ -9,8 +9,8 @@
 #include "link/unit/TarqaBank.h"
 #include "link/unit/UnitBankRegistry.h"
 #include "link/unit/UnitOperations.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/TarqaDat.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/UnitBankLink.h"
+#include "banks/manager/UnitBankLink.h"
 
 #include <atomic>
 #include <map>

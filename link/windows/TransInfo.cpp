@@ -1,6 +1,6 @@
 #include "link/windows/TransInfo.h"
 
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 //
 //     orvek_factory_generator <output folder> <file name>...
 
-#include "banks/ConstantTables.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/TarqaDat.h"
 
 #include <cstdlib>
 #include <stdexcept>

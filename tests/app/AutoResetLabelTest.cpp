@@ -1,5 +1,5 @@
 #include "app/widgets/AutoResetLabel.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 
 #include <gtest/gtest.h>
 #include <thread>

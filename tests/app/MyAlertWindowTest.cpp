@@ -1,5 +1,5 @@
 #include "app/widgets/MyAlertWindow.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 #include "support/MessagePump.h"
 #include "support/NameWindowTesting.h"
 

@@ -1,7 +1,7 @@
 #include "app/widgets/ListShowTypeSwitch.h"
 #include "app/widgets/MyImageButton.h"
 #include "app/widgets/TargetSelectSwitch.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 

@@ -1,7 +1,7 @@
 #include "app/ConnectStatePanel.h"
 #include "app/ModeStateSwitch.h"
 #include "app/versionConponent.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 

@@ -1,8 +1,8 @@
 #include "app/Toolbar.h"
 #include "app/ToolbarCommands.h"
-#include "banks/StatusText.h"
-#include "banks/UnitBackupImage.h"
-#include "banks/UserFolders.h"
+#include "banks/state/StatusText.h"
+#include "banks/files/UnitBackupImage.h"
+#include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "sim/ConnectedUnit.h"
 

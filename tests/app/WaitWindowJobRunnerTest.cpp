@@ -1,6 +1,6 @@
 #include "app/widgets/WaitWindowJobRunner.h"
-#include "banks/BankDatManager.h"
-#include "banks/SharedState.h"
+#include "banks/manager/BankDatManager.h"
+#include "banks/state/SharedState.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "banks/MultiTarqaDat.h"
-#include "banks/PatchFields.h"
-#include "banks/SharedState.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/PatchFields.h"
+#include "banks/state/SharedState.h"
+#include "banks/model/TarqaDat.h"
 
 #include <memory>
 #include <vector>

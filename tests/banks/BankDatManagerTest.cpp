@@ -1,5 +1,5 @@
 #include "ManagerTestSupport.h"
-#include "banks/BankEditTexts.h"
+#include "banks/manager/BankEditTexts.h"
 
 #include <atomic>
 #include <thread>

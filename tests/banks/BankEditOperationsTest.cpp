@@ -1,6 +1,6 @@
 #include "ManagerTestSupport.h"
-#include "banks/BankEditTexts.h"
-#include "banks/ConstantTables.h"
+#include "banks/manager/BankEditTexts.h"
+#include "banks/model/ConstantTables.h"
 
 using namespace managertest;
 

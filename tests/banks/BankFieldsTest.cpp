@@ -1,5 +1,5 @@
 #include "BankBench.h"
-#include "banks/ConstantTables.h"
+#include "banks/model/ConstantTables.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

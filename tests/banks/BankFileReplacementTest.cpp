@@ -1,7 +1,7 @@
 #include "BankFileTestSupport.h"
 
-#include "banks/AtomicFile.h"
-#include "banks/ZipHelpers.h"
+#include "banks/files/AtomicFile.h"
+#include "banks/files/ZipHelpers.h"
 
 #include <csignal>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "banks/BankFileSupport.h"
+#include "banks/files/BankFileSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

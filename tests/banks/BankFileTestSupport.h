@@ -1,8 +1,8 @@
 #pragma once
 
-#include "banks/MultiTarqaDat.h"
-#include "banks/SharedState.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/state/SharedState.h"
+#include "banks/model/TarqaDat.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

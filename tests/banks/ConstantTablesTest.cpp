@@ -1,4 +1,4 @@
-#include "banks/ConstantTables.h"
+#include "banks/model/ConstantTables.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <gtest/gtest.h>

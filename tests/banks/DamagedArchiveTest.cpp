@@ -1,11 +1,11 @@
 #include "BankFileTestSupport.h"
 #include "ManagerTestSupport.h"
 
-#include "banks/BankEditTexts.h"
-#include "banks/BankFileSupport.h"
-#include "banks/UnitBackupImage.h"
-#include "banks/ZipHelpers.h"
-#include "banks/ZipIntegrity.h"
+#include "banks/manager/BankEditTexts.h"
+#include "banks/files/BankFileSupport.h"
+#include "banks/files/UnitBackupImage.h"
+#include "banks/files/ZipHelpers.h"
+#include "banks/files/ZipIntegrity.h"
 
 using namespace banktest;
 

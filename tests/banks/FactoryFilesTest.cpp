@@ -1,5 +1,5 @@
-#include "banks/FactoryFiles.h"
-#include "banks/SharedState.h"
+#include "banks/files/FactoryFiles.h"
+#include "banks/state/SharedState.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

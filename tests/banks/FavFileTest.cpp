@@ -1,4 +1,4 @@
-#include "banks/FavFile.h"
+#include "banks/files/FavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "BankFileTestSupport.h"
 
-#include "banks/FavFile.h"
-#include "banks/GuardedXml.h"
-#include "banks/SettingsStore.h"
-#include "banks/UnitBackupImage.h"
-#include "banks/ZipHelpers.h"
+#include "banks/files/FavFile.h"
+#include "banks/files/GuardedXml.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/files/UnitBackupImage.h"
+#include "banks/files/ZipHelpers.h"
 #include "tests/support/HostileFiles.h"
 
 using namespace banktest;

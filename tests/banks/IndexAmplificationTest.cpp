@@ -1,7 +1,7 @@
 #include "BankFileTestSupport.h"
 
-#include "banks/MordaBankImage.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/files/MordaBankImage.h"
+#include "banks/files/UnitBackupImage.h"
 #include "tests/support/HostileFiles.h"
 
 using namespace banktest;

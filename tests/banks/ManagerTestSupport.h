@@ -1,11 +1,11 @@
 #pragma once
 
-#include "banks/BankDatManager.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/PatchFields.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
-#include "banks/TarqaDat.h"
+#include "banks/manager/BankDatManager.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/PatchFields.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
+#include "banks/model/TarqaDat.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,6 +1,6 @@
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/UserFolders.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "banks/MultiTarqaDat.h"
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/SpreadsheetExport.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/export/SpreadsheetExport.h"
+#include "banks/model/TarqaDat.h"
 #include "XlsxContent.h"
 
 #include <gtest/gtest.h>

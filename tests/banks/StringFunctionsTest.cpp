@@ -1,4 +1,4 @@
-#include "banks/StringFunctions.h"
+#include "banks/model/StringFunctions.h"
 
 #include <gtest/gtest.h>
 

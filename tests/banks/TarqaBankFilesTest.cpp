@@ -1,7 +1,7 @@
 #include "BankFileTestSupport.h"
 
-#include "banks/ConstantTables.h"
-#include "banks/ZipHelpers.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/files/ZipHelpers.h"
 
 using namespace banktest;
 

@@ -1,7 +1,7 @@
 #include "BankFileTestSupport.h"
 
-#include "banks/ConstantTables.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "banks/SharedState.h"
-#include "banks/UserFolders.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "banks/XlsxWorkbook.h"
+#include "banks/export/XlsxWorkbook.h"
 #include "XlsxContent.h"
 
 #include <gtest/gtest.h>

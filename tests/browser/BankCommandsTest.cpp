@@ -1,10 +1,10 @@
 #include "browser/BankCommands.h"
 
 #include "banks/BankFileTestSupport.h"
-#include "banks/FactoryFiles.h"
-#include "banks/SettingsStore.h"
-#include "banks/StatusText.h"
-#include "banks/UserFolders.h"
+#include "banks/files/FactoryFiles.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/StatusText.h"
+#include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "link/transport/MidiDeviceBase.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "banks/ManagerTestSupport.h"
-#include "banks/ConstantTables.h"
-#include "banks/MyTableviewBoxModel_Listener.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/manager/MyTableviewBoxModel_Listener.h"
 #include "browser/RenameWindowRunners.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FuzzSupport.h"
-#include "banks/SharedState.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <cstdio>
 #include <cstdlib>

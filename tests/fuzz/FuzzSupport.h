@@ -1,7 +1,7 @@
 #pragma once
 
-#include "banks/MultiTarqaDat.h"
-#include "banks/TarqaDat.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/TarqaDat.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // that slice sequences, reply parsing and head matching are reached too.
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 
 #include <cstddef>
 #include <cstdint>

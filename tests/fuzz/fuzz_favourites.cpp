@@ -1,5 +1,5 @@
-#include "banks/BankFileSupport.h"
-#include "banks/FavFile.h"
+#include "banks/files/BankFileSupport.h"
+#include "banks/files/FavFile.h"
 
 #include <cstdlib>
 

@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "FileLoadModes.h"
-#include "banks/SettingsStore.h"
-#include "banks/SharedState.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UnitBackupImage.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Writes small backups of both lines with our own writer, as seeds for the
 // backup fuzz targets: <folder>/backup_tarqa and <folder>/backup_morda.
 
-#include "banks/SharedState.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UnitBackupImage.h"
 #include "SeedSupport.h"
 
 #include <memory>

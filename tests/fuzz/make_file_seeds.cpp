@@ -4,10 +4,10 @@
 
 #include "FileLoadModes.h"
 #include "SeedSupport.h"
-#include "banks/FavFile.h"
-#include "banks/SharedState.h"
-#include "banks/UnitBackupImage.h"
-#include "banks/ZipHelpers.h"
+#include "banks/files/FavFile.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UnitBackupImage.h"
+#include "banks/files/ZipHelpers.h"
 #include "tests/support/HostileFiles.h"
 
 #include <memory>

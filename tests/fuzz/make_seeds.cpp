@@ -1,9 +1,9 @@
 // Writes small seed files for the fuzz targets with our own writers: one
 // folder per target under the folder given as the only argument.
 
-#include "banks/FavFile.h"
-#include "banks/MultiTarqaDat.h"
-#include "banks/TarqaDat.h"
+#include "banks/files/FavFile.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/TarqaDat.h"
 #include "SeedSupport.h"
 
 #include <memory>

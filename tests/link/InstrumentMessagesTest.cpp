@@ -2,9 +2,9 @@
 #include "link/dispatch/ResponseCallbacks.h"
 #include "link/protocol/ResponseFactory.h"
 #include "link/protocol/ResponseMessages.h"
-#include "banks/BankDatBase.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/model/BankDatBase.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 #include "support/Payloads.h"
 
 #include <gtest/gtest.h>

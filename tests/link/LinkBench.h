@@ -5,7 +5,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 #include "fakes/FakeCdcPortSource.h"
 #include "link/transport/InstrumentPorts.h"
 

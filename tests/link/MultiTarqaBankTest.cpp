@@ -1,8 +1,8 @@
 #include "UnitBench.h"
 #include "link/unit/MultiTarqaBank.h"
 #include "link/protocol/SysExCodes.h"
-#include "banks/ConstantTables.h"
-#include "banks/PatchFields.h"
+#include "banks/model/ConstantTables.h"
+#include "banks/model/PatchFields.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

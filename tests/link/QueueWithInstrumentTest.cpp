@@ -1,7 +1,7 @@
 #include "link/protocol/ResponseMessages.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/SharedState.h"
-#include "banks/StatusText.h"
+#include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "support/Payloads.h"
 

@@ -2,7 +2,7 @@
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 #include "support/Payloads.h"
 
 #include <gtest/gtest.h>

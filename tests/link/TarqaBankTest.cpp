@@ -1,7 +1,7 @@
 #include "UnitBench.h"
 #include "link/protocol/RequestMessages.h"
 #include "link/unit/TarqaBank.h"
-#include "banks/PatchFields.h"
+#include "banks/model/PatchFields.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "link/protocol/RequestMessages.h"
 #include "link/unit/TarqaBank.h"
 #include "link/unit/UnitSequenceBankLink.h"
-#include "banks/BankDatManager.h"
+#include "banks/manager/BankDatManager.h"
 
 #include <gtest/gtest.h>
 

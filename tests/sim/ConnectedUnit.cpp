@@ -1,7 +1,7 @@
 #include "ConnectedUnit.h"
 
-#include "banks/SharedState.h"
-#include "banks/UnitBackupImage.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UnitBackupImage.h"
 #include "link/transport/InstrumentPorts.h"
 #include "support/MessagePump.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/widgets/MyAlertWindow.h"
-#include "banks/StatusText.h"
+#include "banks/state/StatusText.h"
 
 #include <functional>
 

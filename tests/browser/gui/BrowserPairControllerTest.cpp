@@ -1,9 +1,9 @@
 #include "browser/BrowserPairController.h"
 #include "browser/MyPatchBrowserv2.h"
-#include "banks/BankDatManager.h"
+#include "banks/manager/BankDatManager.h"
 #include "banks/ManagerTestSupport.h"
-#include "banks/SettingsStore.h"
-#include "banks/UserFolders.h"
+#include "banks/state/SettingsStore.h"
+#include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "link/unit/TarqaInfo.h"
 

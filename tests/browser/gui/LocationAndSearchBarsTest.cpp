@@ -1,6 +1,6 @@
 #include "browser/MyPathCombobox_v2.h"
 #include "browser/MySearchComponent_v2.h"
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 

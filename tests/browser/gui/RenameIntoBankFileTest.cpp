@@ -1,6 +1,6 @@
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewModel.h"
-#include "banks/BankDatManager.h"
+#include "banks/manager/BankDatManager.h"
 #include "banks/ManagerTestSupport.h"
 #include "support/NameWindowTesting.h"
 

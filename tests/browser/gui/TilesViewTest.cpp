@@ -1,5 +1,5 @@
 #include "../BrowserTestSupport.h"
-#include "banks/ConstantTables.h"
+#include "banks/model/ConstantTables.h"
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewBox.h"
 #include "support/Artefacts.h"

@@ -1,4 +1,4 @@
-#include "banks/SharedState.h"
+#include "banks/state/SharedState.h"
 #include "link/windows/ProgressDialog.h"
 #include "support/Artefacts.h"
 

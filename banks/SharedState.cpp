@@ -1,3 +1,0 @@
-#include "SharedState.h"
-
-std::atomic<bool> g_isMordaLine { false };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "banks/files/AtomicFile.h"
+#include "banks/files/BankFileSupport.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/ZipHelpers.h"
+#include "banks/files/ZipIntegrity.h"
+
+#include <juce_core/juce_core.h>
+
+/** load and saveToFile of both bank kinds (TarqaDat, MultiTarqaDat), which
+    differ only in their entries: the current line picks a Mordatrone bank
+    file or a Tarqatrone zip archive. */
+namespace BankFileForms
+{
+    /** Reads the file at path into an emptied bank: 0 when read (a missing
+        Tarqatrone file is a new, empty bank), -1 when refused. */
+    template <class Bank>
+    int read (Bank& bank, const juce::String& path)
+    {
+        bank.setDamageText ({});
+
+        if (g_isMordaLine)
+        {
+            juce::FileInputStream in (bankFileAt (path));
+
+            if (in.failedToOpen())
+                return -1;
+
+            return bank.readMordaBank (in);
+        }
+
+        bank.factoryFlag = 0;
+        juce::MemoryBlock bytes;
+        bool isFactoryFile = false;
+        const auto found = readTarqaBankFile (path, bytes, isFactoryFile);
+
+        if (found != 0)
+            return found > 0 ? 0 : -1;
+
+        bank.factoryFlag = isFactoryFile ? 1 : 0;
+        juce::MemoryInputStream archiveStream (bytes, false);
+        juce::ZipFile zip (archiveStream);
+
+        // A damaged entry refuses the whole file: nothing of it is read.
+        juce::MemoryInputStream checkStream (bytes, false);
+        juce::String damagedEntry;
+
+        if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
+        {
+            bank.setDamageText (ZipIntegrity::damagedFileText (path, damagedEntry));
+            return -1;
+        }
+
+        return bank.readZipEntries (zip, {});
+    }
+
+    /** Replaces the file at path with the bank, atomically; true when written. */
+    template <class Bank>
+    bool write (Bank& bank, const juce::String& path)
+    {
+        if (path.isEmpty())
+            return false;
+
+        if (g_isMordaLine)
+        {
+            juce::MemoryOutputStream out;
+            return bank.writeMordaBank (out) == 0
+                && replaceFileAtomically (bankFileAt (path), out.getData(), out.getDataSize());
+        }
+
+        juce::ZipFile::Builder builder;
+        bank.addZipEntries (builder, {});
+        return writeZipFile (path, builder);
+    }
+}

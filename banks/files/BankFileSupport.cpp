@@ -1,0 +1,170 @@
+#include "banks/files/BankFileSupport.h"
+
+#include "banks/model/ConstantTables.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+juce::File bankFileAt (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit)
+{
+    out.reset();
+    juce::MemoryOutputStream collected;
+    juce::HeapBlock<char> chunk (65536);
+
+    for (;;)
+    {
+        // One byte beyond the limit tells whether the stream holds more.
+        const auto room = limit + 1 - (juce::int64) collected.getDataSize();
+        const auto got = in.read (chunk.get(), (int) juce::jmin ((juce::int64) 65536, room));
+
+        if (got <= 0)
+            break;
+
+        collected.write (chunk.get(), (size_t) got);
+
+        if ((juce::int64) collected.getDataSize() > limit)
+        {
+            out = collected.getMemoryBlock();
+            out.setSize ((size_t) limit);
+            return false;
+        }
+    }
+
+    out = collected.getMemoryBlock();
+    return true;
+}
+
+juce::String entryNameText (const uint8_t* patch, int patchLength, int nameOffset, int maxChars)
+{
+    juce::String text;
+
+    for (int i = 0; i < maxChars && nameOffset + i < patchLength; ++i)
+    {
+        const auto c = patch[nameOffset + i];
+
+        if (c == 0)
+            break;
+
+        const bool safe = c >= 0x20 && c < 0x7f && c != '/' && c != '\\' && c != ':';
+        text += juce::String::charToString (safe ? (juce::juce_wchar) c : (juce::juce_wchar) '_');
+    }
+
+    return text;
+}
+
+int slotFromEntryName (const juce::String& entryName, const juce::String& prefix, const char* kind)
+{
+    const auto* name = entryName.toRawUTF8();
+    const auto* start = prefix.toRawUTF8();
+    const auto nameBytes = std::strlen (name), prefixBytes = std::strlen (start), kindBytes = std::strlen (kind);
+
+    if (nameBytes < prefixBytes + kindBytes + 2
+         || std::memcmp (name, start, prefixBytes) != 0
+         || std::memcmp (name + prefixBytes, kind, kindBytes) != 0)
+        return -1;
+
+    const auto* digits = name + prefixBytes + kindBytes;
+    const auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) digits[0]);
+    const auto low = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) digits[1]);
+
+    if (high < 0 || low < 0)
+        return -1;
+
+    const auto slot = high * 16 + low;
+    return slot < 128 ? slot : -1;
+}
+
+bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept
+{
+    const auto* p = static_cast<const uint8_t*> (data);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const auto lead = *p;
+
+        if (lead < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        int extra = 0;
+        uint32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; codePoint = lead & 0x07u; }
+        else                                    return false;
+
+        if (end - p <= extra)
+            return false;
+
+        for (int i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (p[i] & 0x3fu);
+        }
+
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
+             || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        p += extra + 1;
+    }
+
+    return true;
+}
+
+uint32_t readUInt32LE (const uint8_t* bytes) noexcept
+{
+    return (uint32_t) bytes[0] | ((uint32_t) bytes[1] << 8) | ((uint32_t) bytes[2] << 16) | ((uint32_t) bytes[3] << 24);
+}
+
+int32_t readInt32LE (const uint8_t* bytes) noexcept
+{
+    return (int32_t) readUInt32LE (bytes);
+}
+
+bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce::int64 totalBytes) noexcept
+{
+    return base >= 0 && offset >= 0 && length >= 0
+        && base + offset <= totalBytes
+        && length <= totalBytes - (base + offset);
+}
+
+int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory)
+{
+    bytes.reset();
+    isFactory = false;
+
+    const auto file = bankFileAt (path);
+
+    if (! file.existsAsFile())
+        return file.exists() ? -1 : 1;
+
+    if (file.getSize() > BankFileLimits::maxBankFileBytes)
+        return -1;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen() || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+        return -1;
+
+    // Every zip archive, even one without entries, starts with a "PK" record.
+    if (bytes.getSize() < 2 || static_cast<const char*> (bytes.getData())[0] != 'P'
+                            || static_cast<const char*> (bytes.getData())[1] != 'K')
+    {
+        bytes.reset();
+        return -1;
+    }
+
+    isFactory = isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "banks/files/FactoryFiles.h"
+#include "banks/files/AtomicFile.h"
+#include "banks/files/ZipHelpers.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+TarqaDat g_blankBank;
+MultiTarqaDat g_blankMultiBank;
+
+const char* const startupFilesFailedText = "Failed to create factory files, please reboot and reinstall the app!";
+
+namespace
+{
+enum class EmptyBankFormat { none, tarqaSingle, tarqaMulti, mordaSingle, mordaMulti };
+
+EmptyBankFormat formatForName (const juce::String& path)
+{
+    if (path.endsWith (".tarqamulti"))       return EmptyBankFormat::tarqaMulti;
+    if (path.endsWith (".tarqa"))            return EmptyBankFormat::tarqaSingle;
+    if (path.endsWith (".Mordatronemulti"))  return EmptyBankFormat::mordaMulti;
+    if (path.endsWith (".Mordatrone"))       return EmptyBankFormat::mordaSingle;
+    return EmptyBankFormat::none;
+}
+
+bool createDemoBanks (const FolderMap& folders, int singleKind, const char* singleName,
+                      int multiKind, const char* multiName)
+{
+    const auto folder = getFolderPath (folders, FolderKeys::user);
+    auto written = true;
+
+    if (getBankFilePatterns (folder, true, singleKind).isEmpty())
+        written = createEmptyBankFile (joinPath (folder, singleName)) && written;
+
+    if (getBankFilePatterns (folder, true, multiKind).isEmpty())
+        written = createEmptyBankFile (joinPath (folder, multiName)) && written;
+
+    return written;
+}
+} // namespace
+
+bool createEmptyBankFile (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return false;
+
+    // The ending is checked before anything is touched: a name without a bank
+    // ending must not cost the user the file that is there.
+    const auto format = formatForName (path);
+
+    if (format == EmptyBankFormat::none)
+        return false;
+
+    const juce::File target (path);
+
+    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    juce::MemoryOutputStream bytes;
+
+    switch (format)
+    {
+        case EmptyBankFormat::tarqaSingle:
+        case EmptyBankFormat::tarqaMulti:
+        {
+            juce::ZipFile::Builder builder;
+
+            if (format == EmptyBankFormat::tarqaSingle)
+                g_blankBank.addZipEntries (builder, {});
+            else
+                g_blankMultiBank.addZipEntries (builder, {});
+
+            return writeZipFile (path, builder);
+        }
+
+        case EmptyBankFormat::mordaSingle:
+            g_blankBank.writeMordaBank (bytes);
+            break;
+
+        case EmptyBankFormat::mordaMulti:
+            g_blankMultiBank.writeMordaBank (bytes);
+            break;
+
+        case EmptyBankFormat::none:
+            return false;
+    }
+
+    return replaceFileAtomically (target, bytes.getData(), bytes.getDataSize());
+}
+
+bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, const void* data, int size)
+{
+    if (! juce::File::isAbsolutePath (path) || size < 0 || (data == nullptr && size > 0))
+        return false;
+
+    const juce::File target (path);
+
+    if (target.exists())
+    {
+        // A folder or an unreadable file gives the all-zero digest, which never matches.
+        const auto installed = target.existsAsFile() ? juce::MD5 (target) : juce::MD5();
+
+        if (installed.toHexString() == md5Hex)
+            return true;
+
+        // Only an empty folder can give way; the file is then replaced whole below.
+        if (target.isDirectory() && ! target.deleteFile())
+            return false;
+    }
+    else
+    {
+        target.getParentDirectory().createDirectory();
+    }
+
+    return replaceFileAtomically (target, data, (size_t) size);
+}
+
+int installFactoryFiles (const std::vector<FactoryFileGroup>& groups)
+{
+    int failed = 0;
+
+    for (const auto& group : groups)
+    {
+        const auto folder = getFolderPath (*group.folders, group.key);
+
+        for (const auto& record : *group.records)
+            if (! installFactoryFile (joinPath (folder, record.fileName), record.md5, record.data, record.size))
+                ++failed;
+    }
+
+    return failed;
+}
+
+void installFactoryFiles()
+{
+    // A file that could not be written differs at the next start and is written then.
+    installFactoryFiles ({ { &g_tarqaFactoryBanks, &g_tarqaFolders, FolderKeys::packs },
+                           { &g_tarqaFactoryBackups, &g_tarqaFolders, FolderKeys::backup },
+                           { &g_mordaFactoryBanks, &g_mordaFolders, FolderKeys::packs },
+                           { &g_mordaFactoryBackups, &g_mordaFolders, FolderKeys::backup } });
+}
+
+bool createStartupFiles()
+{
+    const auto foldersMade = createDataFolders();
+    const auto tarqaDemosMade = createDemoBanks (g_tarqaFolders, BankFileKind::tarqaSingle, "demo.tarqa",
+                                                 BankFileKind::tarqaMulti, "demo.tarqamulti");
+    createDemoBanks (g_mordaFolders, BankFileKind::mordaSingle, "demo.Mordatrone",
+                     BankFileKind::mordaMulti, "demo.Mordatronemulti");
+    installFactoryFiles();
+
+    return foldersMade && tarqaDemosMade;
+}

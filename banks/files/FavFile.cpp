@@ -1,0 +1,197 @@
+#include "banks/files/FavFile.h"
+
+#include "banks/files/BankFileSupport.h"
+#include "banks/files/GuardedXml.h"
+
+#include <cstring>
+
+
+namespace
+{
+    // The largest favourites text that is parsed: a full list (13 banks of 128)
+    // is about 40 kB. Nesting is bounded separately, by the guarded parse.
+    constexpr int maxXmlBytes = 256 * 1024;
+
+    // JUCE's XML parser reads past the end of its text on broken UTF-8 and on
+    // some cut-off character and entity references, and never returns from a
+    // processing instruction that is followed by text. A favourites list holds
+    // none of these (elements with "0x" ids after the leading declaration), so
+    // text that has any of them is refused before the parser sees it.
+    bool isPlainListText (const juce::String& text)
+    {
+        const auto* raw = text.toRawUTF8();
+        const auto numBytes = std::strlen (raw);
+
+        if (numBytes > (size_t) maxXmlBytes || ! isWellFormedUtf8 (raw, numBytes))
+            return false;
+
+        if (text.containsChar ('&'))
+            return false;
+
+        auto body = text.trimStart();
+
+        if (body.startsWithChar ((juce::juce_wchar) 0xfeff))
+            body = body.substring (1).trimStart();
+
+        if (body.startsWith ("<?"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+        return ! body.contains ("<?");
+    }
+
+    uint16_t parseId (const juce::String& text)
+    {
+        auto digits = text.trim();
+
+        if (digits.startsWithIgnoreCase ("0x"))
+            digits = digits.substring (2);
+
+        uint32_t value = 0;
+
+        for (auto c : digits)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue (c);
+
+            if (digit < 0)
+                break;
+
+            value = ((value << 4) | (uint32_t) digit) & 0xffffu;
+        }
+
+        return (uint16_t) value;
+    }
+}
+
+void FavFile::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void FavFile::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void FavFile::setFavouriteIds (const uint16_t* newIds, int count)
+{
+    if (newIds == nullptr || count <= 0)
+        ids.clear();
+    else
+        ids.assign (newIds, newIds + count);
+}
+
+void FavFile::setBankNames (juce::StringArray names)
+{
+    if (names.size() > 8)
+        names.addArray ({ "M1", "M2", "M3", "M4", "M5" });
+
+    bankNames = std::move (names);
+}
+
+void FavFile::setPatchNames (int bank, juce::StringArray names)
+{
+    patchNames[bank > 17 ? bank - 110 : bank] = std::move (names);
+
+    if ((int) patchNames.size() != bankNames.size())
+        return;
+
+    rebuildResolved();
+    callListeners (resolved);
+}
+
+void FavFile::clearNames()
+{
+    bankNames.clear();
+    patchNames.clear();
+}
+
+void FavFile::rebuildResolved()
+{
+    resolved.clear();
+    resolved.reserve (ids.size());
+
+    for (auto id : ids)
+    {
+        const int bank = id >> 7;
+        const int slot = id & 0x7f;
+        juce::String name;
+
+        if (bank < bankNames.size())
+        {
+            const auto found = patchNames.find (bank);
+
+            if (found != patchNames.end())
+                name = found->second[slot];   // empty beyond the array
+        }
+
+        resolved.push_back ({ name, id });
+    }
+}
+
+bool FavFile::reorder (std::vector<int> order)
+{
+    if (order.size() != ids.size() || order.size() != resolved.size())
+        return false;
+
+    // Every position exactly once, so no index can reach outside the list.
+    std::vector<bool> seen (order.size(), false);
+
+    for (auto index : order)
+    {
+        if (index < 0 || index >= (int) order.size() || seen[(size_t) index])
+            return false;
+
+        seen[(size_t) index] = true;
+    }
+
+    std::vector<uint16_t> newIds;
+    std::vector<FavEntry> newResolved;
+
+    for (auto index : order)
+    {
+        newIds.push_back (ids[(size_t) index]);
+        newResolved.push_back (resolved[(size_t) index]);
+    }
+
+    ids = std::move (newIds);
+    resolved = std::move (newResolved);
+    return true;
+}
+
+void FavFile::callListeners (std::vector<FavEntry> entries)
+{
+    listeners.call ([&entries] (Listener& listener) { listener.favouritesChanged (entries); });
+}
+
+juce::String FavFile::toXml (const std::vector<uint16_t>& idList)
+{
+    if (idList.empty())
+        return {};
+
+    juce::XmlElement list ("list");
+
+    for (auto id : idList)
+        list.createNewChildElement ("patch")->setAttribute ("id", juce::String::formatted ("0x%04x", (unsigned int) id));
+
+    return list.toString();
+}
+
+bool FavFile::loadFromXml (juce::String text)
+{
+    ids.clear();
+
+    if (! isPlainListText (text))
+        return false;
+
+    const auto document = GuardedXml::parse (text, GuardedXml::listDepth);
+
+    if (document == nullptr)
+        return false;
+
+    for (auto* child : document->getChildIterator())
+        if (! child->isTextElement())
+            ids.push_back (parseId (child->getStringAttribute ("id")));
+
+    return true;
+}

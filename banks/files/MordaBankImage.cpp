@@ -1,0 +1,76 @@
+#include "banks/files/MordaBankImage.h"
+
+#include "banks/files/BankFileSupport.h"
+
+using namespace MordaBankFormat;
+
+bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerEntry)
+{
+    entryBytes = bytesPerEntry;
+    count = 0;
+
+    if (in.getNumBytesRemaining() > BankFileLimits::maxBankFileBytes
+         || ! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes)
+         || size() < headerBytes)
+        return false;
+
+    // The tag is the text up to the first zero byte, or all 16 bytes.
+    const auto* data = bytes();
+    size_t tagLength = 0;
+
+    while (tagLength < (size_t) tagBytes && data[tagLength] != 0)
+        ++tagLength;
+
+    if (tagLength != std::strlen (tag) || std::memcmp (data, tag, tagLength) != 0)
+        return false;
+
+    if (readInt32LE (data + versionOffset) >= 1)
+        return false;
+
+    flag = data[flagOffset];
+
+    if (flag > 1)
+        return false;
+
+    const auto entries = readInt32LE (data + countOffset);
+
+    // The whole index must be there: a negative or oversized count is refused
+    // before it can size anything.
+    if (entries < 0 || (juce::int64) entries * entryBytes > size() - headerBytes)
+        return false;
+
+    count = entries;
+    dataBase = readInt32LE (data + dataBaseOffset);
+    return true;
+}
+
+int32_t MordaBankImage::indexField (int i, int f) const noexcept
+{
+    jassert (i >= 0 && i < count && f >= 0 && f * 4 + 4 <= entryBytes);
+    return readInt32LE (bytes() + headerBytes + (juce::int64) i * entryBytes + f * 4);
+}
+
+bool MordaBankImage::holds (juce::int64 offset, juce::int64 length) const noexcept
+{
+    return regionFits (dataBase, offset, length, size());
+}
+
+std::atomic<juce::int64> MordaBankImage::recordsTaken { 0 };
+
+const uint8_t* MordaBankImage::recordAt (juce::int64 offset) const noexcept
+{
+    ++recordsTaken;
+    return bytes() + dataBase + offset;
+}
+
+bool writeMordaHeader (juce::OutputStream& out, const char* tag, uint8_t factoryFlag, int count, int entryBytes)
+{
+    char tagField[tagBytes] = {};
+    std::memcpy (tagField, tag, std::strlen (tag));
+
+    return out.write (tagField, tagBytes)
+        && out.writeInt (0)
+        && out.writeByte ((char) (factoryFlag == 1 ? 1 : 0))
+        && out.writeInt (count)
+        && out.writeInt (headerBytes + count * entryBytes);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "banks/files/FavFile.h"
+#include "banks/model/MultiTarqaDat.h"
+#include "banks/model/TarqaDat.h"
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <vector>
+
+/** One micro-tuning table of the instrument; its bytes are opaque here. */
+struct MicroTuningRecord
+{
+    static constexpr int capacityBytes = 1024;
+
+    uint8_t data[capacityBytes] = {};
+    uint32_t length = 0;   // valid bytes, 0 = no table
+};
+
+/** The whole memory of one instrument held for a backup or a restore: eight
+    single banks (A-H), five multi banks (M1-M5), the favourite ids, the 32
+    micro-tuning tables and, on the Mordatrone line, the arpeggio phrase.
+
+    The backup sequence fills it from the instrument and has it written as a
+    backup file; a restore reads a backup file into it and the restore
+    sequence sends it. The program has one (theBackupImage()); the banks make
+    it about 20 MB, so other instances belong on the heap. No locks: the
+    commands and sequences that use it never run at the same time. */
+class UnitBackupImage
+{
+public:
+    static constexpr int numBanks = 8;
+    static constexpr int numMultis = 5;
+    static constexpr int numMicroTunings = 32;
+
+    UnitBackupImage() = default;
+
+    /** Empties every bank, multi bank, favourite id, micro-tuning table and
+        the phrase; only filePath stays. */
+    void reset();
+
+    /** Resets the image, sets filePath and reads the backup file at path.
+        False, with the image left reset, when the file is missing or is not a
+        readable backup of the current line; filePath is set either way, which
+        is how a backup run names its new file. */
+    bool load (const juce::String& path);
+
+    /** Fills the (reset) image from an opened archive of the current line.
+        False when the archive is not a readable backup: it holds nothing of
+        the current line's layout, holds the other line's banks, or its
+        favourites cannot be read (a restore would wipe the instrument's list).
+        The image is reset again on false, so nothing half-read is ever used.
+        Entries that do not fit their destination are skipped. */
+    bool readArchive (juce::ZipFile& zip);
+
+    /** Adds the entries of the current line's backup file, stamped with the
+        given local time; false when a bank could not be encoded. */
+    bool addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now);
+
+    TarqaDat banks[numBanks];
+    MultiTarqaDat multis[numMultis];
+    FavFile favourites;                            // only the ids are used
+    MicroTuningRecord microTunings[numMicroTunings];
+    std::vector<uint8_t> arpPhrase;                // Mordatrone line only
+    juce::String filePath;
+
+    /** Set by load when the file is damaged (an entry fails its checksum):
+        the sentence to show instead of restoring; empty otherwise. */
+    juce::String damageText;
+
+private:
+    void readTarqaBanks (juce::ZipFile& zip);
+    void readMordaBanks (juce::ZipFile& zip);
+
+    JUCE_DECLARE_NON_COPYABLE (UnitBackupImage)
+};
+
+/** Entry names and size limits of the backup files. */
+namespace BackupFormat
+{
+    constexpr const char* favouritesEntry = "tarqatrone.tarqafav";
+    constexpr const char* microTuningFolder = "microtuning/";
+    constexpr const char* arpPhraseEntry = "arpPhrase";
+    constexpr const char* timestampEntry = "timestamp";
+
+    /** The instrument's phrase is a few kilobytes; a larger entry is skipped. */
+    constexpr int maxArpPhraseBytes = 1024 * 1024;
+
+    /** The favourites XML of every slot of 13 banks is about 40 kB; the
+        favourites list parses no longer text either. */
+    constexpr int maxFavouritesBytes = 256 * 1024;
+}
+
+/** The program's one backup image, built on first use. */
+UnitBackupImage& theBackupImage();
+
+/** Resets the program's backup image (see UnitBackupImage::reset). */
+void resetBackupImage();
+
+/** Reads a backup file into the program's backup image (see
+    UnitBackupImage::load); false when it is not a readable backup. */
+bool loadBackupFile (juce::String path);
+
+/** Fills the program's backup image from an opened archive. */
+bool readBackupArchive (juce::ZipFile& zip);
+
+/** Writes the image as the current line's backup file at path. The file is
+    built whole and replaces the target only when it is complete; true when
+    it was written, false (any earlier file untouched) when not. */
+bool writeBackupArchive (UnitBackupImage& image, juce::String path);
+
+/** When an entry prefix + name exists, replaces out with all its bytes;
+    otherwise, or when the entry is longer than maxBytes or cannot be read,
+    out stays as it was. */
+void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
+                         std::vector<uint8_t>& out, int maxBytes = BackupFormat::maxArpPhraseBytes);
+
+/** The local time as ISO 8601 text with separators, milliseconds and the
+    UTC offset as sign, hours and minutes ("2025-01-01T12:00:00.000+08:00"). */
+juce::String backupTimestampText (juce::Time time);

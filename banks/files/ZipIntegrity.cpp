@@ -1,0 +1,208 @@
+#include "banks/files/ZipIntegrity.h"
+
+#include "banks/files/BankFileSupport.h"
+
+#include <zlib.h>
+
+namespace ZipIntegrity
+{
+namespace
+{
+    constexpr uint32_t endOfDirectorySignature = 0x06054b50;
+    constexpr uint32_t directoryEntrySignature = 0x02014b50;
+    constexpr int directoryEntryBytes = 46;
+
+    uint16_t readUInt16LE (const uint8_t* bytes) noexcept
+    {
+        return (uint16_t) (bytes[0] | (bytes[1] << 8));
+    }
+
+    struct DirectoryEntry
+    {
+        juce::MemoryBlock name;
+        uint32_t crc = 0;
+        juce::int64 uncompressedSize = 0;
+    };
+
+    /** Reads up to numBytes at position; fewer when the stream ends. */
+    juce::MemoryBlock readAt (juce::InputStream& in, juce::int64 position, juce::int64 numBytes)
+    {
+        juce::MemoryBlock bytes;
+
+        if (position >= 0 && numBytes > 0 && in.setPosition (position))
+            in.readIntoMemoryBlock (bytes, (ssize_t) numBytes);
+
+        return bytes;
+    }
+
+    /** Where JUCE's reader takes the central directory to start, and how many
+        entries it expects: the end record found scanning back from the end in
+        22-byte steps over at most the last megabyte (the lowest match within a
+        step wins), with the same allowance for an offset that points just
+        past the first entry's signature. */
+    juce::int64 findDirectory (juce::InputStream& in, int& numEntries)
+    {
+        numEntries = 0;
+        const auto length = in.getTotalLength();
+        const auto lowest = juce::jmax ((juce::int64) 0, length - 1048576);
+        auto pos = length;
+        uint8_t buffer[32] = {};
+
+        while (pos > lowest)
+        {
+            pos = juce::jmax ((juce::int64) 0, pos - 22);
+            std::memcpy (buffer + 22, buffer, 4);
+
+            if (! in.setPosition (pos) || in.read (buffer, 22) != 22)
+                return 0;
+
+            for (int i = 0; i < 22; ++i)
+            {
+                if (readUInt32LE (buffer + i) != endOfDirectorySignature)
+                    continue;
+
+                const auto record = readAt (in, pos + i, 22);
+
+                if (record.getSize() < 22)
+                    return 0;
+
+                const auto* r = static_cast<const uint8_t*> (record.getData());
+                numEntries = readUInt16LE (r + 10);
+                juce::int64 offset = readUInt32LE (r + 16);
+
+                if (offset >= 4)
+                {
+                    const auto at = readAt (in, offset, 4);
+                    const auto before = readAt (in, offset - 4, 4);
+
+                    if ((at.getSize() < 4 || readUInt32LE (static_cast<const uint8_t*> (at.getData())) != directoryEntrySignature)
+                         && before.getSize() == 4
+                         && readUInt32LE (static_cast<const uint8_t*> (before.getData())) == directoryEntrySignature)
+                        offset -= 4;
+                }
+
+                return offset;
+            }
+        }
+
+        return 0;
+    }
+
+    /** The directory's entries as JUCE's reader lists them. */
+    std::vector<DirectoryEntry> readDirectory (juce::InputStream& in)
+    {
+        std::vector<DirectoryEntry> entries;
+        int numEntries = 0;
+        const auto start = findDirectory (in, numEntries);
+        const auto length = in.getTotalLength();
+
+        if (start < 0 || start >= length)
+            return entries;
+
+        const auto directory = readAt (in, start, length - start);
+
+        if ((juce::int64) directory.getSize() != length - start)
+            return entries;
+
+        const auto* bytes = static_cast<const uint8_t*> (directory.getData());
+        const auto size = directory.getSize();
+        size_t pos = 0;
+
+        for (int i = 0; i < numEntries; ++i)
+        {
+            if (pos + directoryEntryBytes > size)
+                break;
+
+            const auto* entry = bytes + pos;
+            const auto nameBytes = readUInt16LE (entry + 28);
+
+            if (pos + directoryEntryBytes + nameBytes > size)
+                break;
+
+            DirectoryEntry found;
+            found.name = juce::MemoryBlock (entry + directoryEntryBytes, nameBytes);
+            found.crc = readUInt32LE (entry + 16);
+            found.uncompressedSize = readUInt32LE (entry + 24);
+            entries.push_back (std::move (found));
+
+            pos += (size_t) directoryEntryBytes + nameBytes + readUInt16LE (entry + 30) + readUInt16LE (entry + 32);
+        }
+
+        return entries;
+    }
+
+    /** True when the entry delivers exactly its size with the expected CRC-32. */
+    bool entryIsSound (juce::ZipFile& zip, int index, const DirectoryEntry& expected)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+        if (in == nullptr)
+            return false;
+
+        juce::HeapBlock<uint8_t> chunk (65536);
+        juce::int64 remaining = expected.uncompressedSize;
+        uLong crc = ::crc32 (0L, Z_NULL, 0);
+
+        while (remaining > 0)
+        {
+            const auto got = in->read (chunk.get(), (int) juce::jmin ((juce::int64) 65536, remaining));
+
+            if (got <= 0)
+                return false;
+
+            crc = ::crc32 (crc, chunk.get(), (uInt) got);
+            remaining -= got;
+        }
+
+        return (uint32_t) crc == expected.crc;
+    }
+}
+
+bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry)
+{
+    damagedEntry = {};
+    const auto directory = readDirectory (archive);
+
+    if ((int) directory.size() != zip.getNumEntries())
+        return false;
+
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        // Both readers must see the same entries, or what is checked is not what is read.
+        const auto& expected = directory[(size_t) i];
+
+        if (expected.uncompressedSize != zip.getEntry (i)->uncompressedSize)
+            return false;
+
+        total += expected.uncompressedSize;
+
+        if (total > maxContentBytes)
+            return false;
+    }
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        if (! entryIsSound (zip, i, directory[(size_t) i]))
+        {
+            const auto& name = directory[(size_t) i].name;
+
+            // The name is shown to the user, so only well-formed text is taken.
+            if (isWellFormedUtf8 (name.getData(), name.getSize()))
+                damagedEntry = juce::String::createStringFromData (name.getData(), (int) name.getSize());
+
+            return false;
+        }
+    }
+
+    return true;
+}
+
+juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)
+{
+    const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+    const auto what = damagedEntry.isNotEmpty() ? " (its entry \"" + damagedEntry + "\" fails its checksum)" : juce::String();
+    return "The file " + name + " is damaged" + what + ".";
+}
+}

@@ -1,0 +1,214 @@
+#include "banks/state/SettingsStore.h"
+#include "banks/files/AtomicFile.h"
+#include "banks/files/GuardedXml.h"
+#include "banks/state/SharedState.h"
+#include "banks/files/UserFolders.h"
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+std::mutex storeLock;
+SettingsStore store;
+
+// The text keys in the order the file holds them, after lastSizeFactor.
+struct TextKey
+{
+    const char* attribute;
+    juce::String SettingsStore::*value;
+};
+
+const TextKey textKeys[] {
+    { "last_localPath_L", &SettingsStore::lastLocalPathL },
+    { "last_localPath_R", &SettingsStore::lastLocalPathR },
+    { "last_localPath_ML", &SettingsStore::lastLocalPathML },
+    { "last_localPath_MR", &SettingsStore::lastLocalPathMR },
+    { "last_ImportBankPath", &SettingsStore::lastImportBankPath },
+    { "last_connectMidiInName", &SettingsStore::lastMidiInName },
+    { "last_connectMidiOutName", &SettingsStore::lastMidiOutName },
+    { "last_selectDat", &SettingsStore::lastSelectDat },
+    { "last_selectUI", &SettingsStore::lastSelectUI },
+    { "last_selectBankExport", &SettingsStore::lastBankExportDir },
+    { "last_selectBankExportMordatrone", &SettingsStore::lastBankExportDirMorda },
+    { "last_exportExcelDir", &SettingsStore::lastExcelExportDir },
+    { "last_exportExcelDirMordatrone", &SettingsStore::lastExcelExportDirMorda },
+    { "last_localPath_L_Mordatrone", &SettingsStore::lastLocalPathLMorda },
+    { "last_localPath_R_Mordatrone", &SettingsStore::lastLocalPathRMorda },
+    { "last_localPath_ML_Mordatrone", &SettingsStore::lastLocalPathMLMorda },
+    { "last_localPath_MR_Mordatrone", &SettingsStore::lastLocalPathMRMorda },
+    { "last_selectDatMordatrone", &SettingsStore::lastSelectDatMorda },
+};
+
+constexpr const char* rootName = "Config";
+constexpr const char* sizeFactorKey = "lastSizeFactor";
+
+// Nineteen attributes of paths and names; a larger file is not ours.
+constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
+
+// Read as the C library's atoi does: leading blanks, a sign, the leading digits.
+int parseLeadingInt (const juce::String& text)
+{
+    const auto value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit ((long) INT_MIN, (long) INT_MAX, value);
+}
+
+juce::String get (juce::String SettingsStore::*value)
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    return store.*value;
+}
+
+void set (juce::String SettingsStore::*value, const juce::String& text)
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    store.*value = text;
+}
+
+juce::File prepareSettingsFolder()
+{
+    const auto file = getSettingsFile();
+    file.getParentDirectory().createDirectory();
+    return file;
+}
+
+// The remembered folder when it is still there, else the line's fallback folder.
+juce::String existingOr (const juce::String& path, FolderKey fallbackKey)
+{
+    if (juce::File::isAbsolutePath (path) && juce::File (path).exists())
+        return path;
+
+    return getFolderPath (getLineFolders(), fallbackKey);
+}
+} // namespace
+
+juce::File getSettingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("ORVEK_Manager")
+        .getChildFile ("xml");
+}
+
+void loadSettings()
+{
+    const auto file = prepareSettingsFolder();
+
+    if (! file.existsAsFile())
+        return;
+
+    const auto root = GuardedXml::parseFile (file, GuardedXml::settingsDepth, maxSettingsFileBytes);
+
+    if (root == nullptr || ! root->hasTagName (rootName))
+        return;
+
+    const std::lock_guard<std::mutex> lock (storeLock);
+    store.lastSizeFactor = parseLeadingInt (root->getStringAttribute (sizeFactorKey));
+
+    for (const auto& key : textKeys)
+        store.*key.value = root->getStringAttribute (key.attribute);
+}
+
+bool saveSettings()
+{
+    const auto file = prepareSettingsFolder();
+    juce::XmlElement root (rootName);
+
+    {
+        const std::lock_guard<std::mutex> lock (storeLock);
+        root.setAttribute (sizeFactorKey, store.lastSizeFactor);
+
+        for (const auto& key : textKeys)
+            root.setAttribute (key.attribute, store.*key.value);
+    }
+
+    // Written to a temporary file beside it and moved over it, so a failed write keeps the old file.
+    const auto text = root.toString();
+    return replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+SettingsStore getSettingsSnapshot()
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    return store;
+}
+
+void resetSettings()
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    store = SettingsStore();
+}
+
+int getLastSizeFactor()
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    return store.lastSizeFactor;
+}
+
+void setLastSizeFactor (int percent)
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    store.lastSizeFactor = percent;
+}
+
+juce::String getLastLocalPathL()                            { return get (&SettingsStore::lastLocalPathL); }
+void setLastLocalPathL (const juce::String& path)           { set (&SettingsStore::lastLocalPathL, path); }
+juce::String getLastLocalPathR()                            { return get (&SettingsStore::lastLocalPathR); }
+void setLastLocalPathR (const juce::String& path)           { set (&SettingsStore::lastLocalPathR, path); }
+juce::String getLastLocalPathML()                           { return get (&SettingsStore::lastLocalPathML); }
+void setLastLocalPathML (const juce::String& path)          { set (&SettingsStore::lastLocalPathML, path); }
+juce::String getLastLocalPathMR()                           { return get (&SettingsStore::lastLocalPathMR); }
+void setLastLocalPathMR (const juce::String& path)          { set (&SettingsStore::lastLocalPathMR, path); }
+
+juce::String getLastImportBankPath()                        { return get (&SettingsStore::lastImportBankPath); }
+void setLastImportBankPath (const juce::String& path)       { set (&SettingsStore::lastImportBankPath, path); }
+
+juce::String getLastMidiInName()                            { return get (&SettingsStore::lastMidiInName); }
+juce::String getLastMidiOutName()                           { return get (&SettingsStore::lastMidiOutName); }
+
+void setLastMidiPortNames (const juce::String& inName, const juce::String& outName)
+{
+    const std::lock_guard<std::mutex> lock (storeLock);
+    store.lastMidiInName = inName;
+    store.lastMidiOutName = outName;
+}
+
+juce::String getLastSelectDat()                             { return get (&SettingsStore::lastSelectDat); }
+void setLastSelectDat (const juce::String& path)            { set (&SettingsStore::lastSelectDat, path); }
+
+juce::String getLastSelectUI()                              { return get (&SettingsStore::lastSelectUI); }
+void setLastSelectUI (const juce::String& lineTag)           { set (&SettingsStore::lastSelectUI, lineTag); }
+
+juce::String getLastBankExportDir()
+{
+    return existingOr (get (g_isMordaLine ? &SettingsStore::lastBankExportDirMorda : &SettingsStore::lastBankExportDir),
+                       FolderKeys::packs);
+}
+
+void setLastBankExportDir (const juce::String& path)
+{
+    set (g_isMordaLine ? &SettingsStore::lastBankExportDirMorda : &SettingsStore::lastBankExportDir, path);
+}
+
+juce::String getLastExcelExportDir()
+{
+    return existingOr (get (g_isMordaLine ? &SettingsStore::lastExcelExportDirMorda : &SettingsStore::lastExcelExportDir),
+                       FolderKeys::patch);
+}
+
+void setLastExcelExportDir (const juce::String& path)
+{
+    set (g_isMordaLine ? &SettingsStore::lastExcelExportDirMorda : &SettingsStore::lastExcelExportDir, path);
+}
+
+juce::String getLastLocalPathLMorda()                       { return get (&SettingsStore::lastLocalPathLMorda); }
+void setLastLocalPathLMorda (const juce::String& path)      { set (&SettingsStore::lastLocalPathLMorda, path); }
+juce::String getLastLocalPathRMorda()                       { return get (&SettingsStore::lastLocalPathRMorda); }
+void setLastLocalPathRMorda (const juce::String& path)      { set (&SettingsStore::lastLocalPathRMorda, path); }
+juce::String getLastLocalPathMLMorda()                      { return get (&SettingsStore::lastLocalPathMLMorda); }
+void setLastLocalPathMLMorda (const juce::String& path)     { set (&SettingsStore::lastLocalPathMLMorda, path); }
+juce::String getLastLocalPathMRMorda()                      { return get (&SettingsStore::lastLocalPathMRMorda); }
+void setLastLocalPathMRMorda (const juce::String& path)     { set (&SettingsStore::lastLocalPathMRMorda, path); }
+
+juce::String getLastSelectDatMorda()                        { return get (&SettingsStore::lastSelectDatMorda); }
+void setLastSelectDatMorda (const juce::String& path)       { set (&SettingsStore::lastSelectDatMorda, path); }

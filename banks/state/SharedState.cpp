@@ -1,0 +1,3 @@
+#include "banks/state/SharedState.h"
+
+std::atomic<bool> g_isMordaLine { false };
