@@ -1,6 +1,6 @@
 #include "ExportBanksToExcel.h"
 
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/export/SpreadsheetExport.h"
 

@@ -3,7 +3,7 @@
 #include "app/widgets/CustomDialogComponent.h"
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
 #include "firmware/BurnContext.h"

@@ -12,7 +12,7 @@
 #include "banks/model/ConstantTables.h"
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "app/widgets/MyAlertWindow.h"
 #include "link/LinkWiring.h"

@@ -11,7 +11,7 @@
 #include "link/LinkWiring.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "link/dispatch/MsgProc.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/unit/UnitOperations.h"

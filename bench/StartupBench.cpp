@@ -7,7 +7,7 @@
 
 #include "app/OrvekManagerApplication.h"
 #include "app/TarqatroneManagerGui.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/MordaBankImage.h"
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"

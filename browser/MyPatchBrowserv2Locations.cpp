@@ -6,7 +6,7 @@
 #include "banks/manager/BankDatManager.h"
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
 #include "link/transport/MidiDeviceBase.h"

@@ -1,6 +1,6 @@
 #include "link/LinkWiring.h"
 
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/protocol/SynthLog.h"
 #include "link/transport/DeviceDetection.h"

@@ -1,7 +1,7 @@
 #include "banks/export/SpreadsheetExport.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/export/XlsxWorkbook.h"

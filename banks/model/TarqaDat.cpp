@@ -2,7 +2,7 @@
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
 #include "banks/state/SharedState.h"
-#include "banks/manager/SlotMoves.h"
+#include "banks/model/SlotMoves.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,11 +2,10 @@
 
 #include "link/dispatch/UnitBankFinder.h"
 #include "link/protocol/RequestMessages.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "link/unit/UnitOperations.h"
 #include "link/dispatch/TransferProgressSink.h"
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"

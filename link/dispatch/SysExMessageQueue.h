@@ -3,7 +3,7 @@
 #include "link/protocol/CommMessage.h"
 #include "link/protocol/SysExPayload.h"
 #include "link/protocol/SysExSlicing.h"
-#include "link/transport/SysExTransport.h"
+#include "link/dispatch/SysExTransport.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>

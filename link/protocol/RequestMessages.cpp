@@ -1,6 +1,6 @@
 #include "link/protocol/RequestMessages.h"
 
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/UnitBankTarget.h"

@@ -8,7 +8,7 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/StatusText.h"
 #include "platform/SerialPortTermios.h"
 

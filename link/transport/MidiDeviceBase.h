@@ -4,7 +4,7 @@
 #include "link/protocol/HardwareVersionRecord.h"
 #include "link/transport/MidiBackend.h"
 #include "link/transport/ReceiveSilence.h"
-#include "link/transport/SysExTransport.h"
+#include "link/dispatch/SysExTransport.h"
 #include "platform/CdcPortInfo.h"
 #include "platform/SerialPort.h"
 

@@ -3,7 +3,7 @@
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitBankRegistry.h"
 #include "banks/state/SharedState.h"
-#include "banks/manager/SlotMoves.h"
+#include "banks/model/SlotMoves.h"
 
 UnitBank::UnitBank()
 {

@@ -2,7 +2,7 @@
 
 #include "link/dispatch/MsgProc.h"
 #include "link/protocol/RequestMessages.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
@@ -11,7 +11,7 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/PatchSlots.h"
 #include "banks/state/SharedState.h"
-#include "banks/manager/SlotMoves.h"
+#include "banks/model/SlotMoves.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"

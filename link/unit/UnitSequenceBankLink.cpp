@@ -1,7 +1,7 @@
 #include "link/unit/UnitSequenceBankLink.h"
 
 #include "link/dispatch/MsgProc.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/dispatch/TransferProgressSink.h"
 #include "link/protocol/RequestMessages.h"
 #include "link/protocol/SysExCodes.h"

@@ -1,7 +1,7 @@
 #include "app/TarqatroneManagerGui.h"
 #include "app/widgets/CustomDialogComponent.h"
 #include "banks/ManagerTestSupport.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UserFolders.h"

@@ -2,7 +2,7 @@
 #include "app/widgets/ApplicationDelegate.h"
 #include "app/widgets/CustomDialogComponent.h"
 #include "app/widgets/SharedLookAndFeels.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "fakes/FakeCdcPortSource.h"
 #include "firmware/BurnContext.h"

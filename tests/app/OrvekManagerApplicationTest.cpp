@@ -1,6 +1,6 @@
 #include "app/OrvekManagerApplication.h"
 #include "app/TarqatroneManagerGui.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/widgets/CustomDialogComponent.h"
 #include "banks/files/FavFile.h"
 #include "browser/BrowserPairController.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"

@@ -2,7 +2,7 @@
 
 #include "banks/files/FavFile.h"
 #include "banks/files/GuardedXml.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/ZipHelpers.h"
 #include "tests/support/HostileFiles.h"

@@ -1,4 +1,4 @@
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
 

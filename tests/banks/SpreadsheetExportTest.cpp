@@ -1,5 +1,5 @@
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/export/SpreadsheetExport.h"
 #include "banks/model/TarqaDat.h"

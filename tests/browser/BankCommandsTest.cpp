@@ -2,7 +2,7 @@
 
 #include "banks/BankFileTestSupport.h"
 #include "banks/files/FactoryFiles.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/protocol/SysExFrame.h"
-#include "link/transport/SysExTransport.h"
+#include "link/dispatch/SysExTransport.h"
 
 #include <atomic>
 #include <mutex>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "FileLoadModes.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UnitBackupImage.h"
 

@@ -2,7 +2,9 @@
 #   banks/ includes link/, app/ or browser/;
 #   platform/ includes banks/, link/, app/ or browser/;
 #   the link's logic (link/ without link/windows/) includes the GUI module,
-#   the link's windows, app/ or browser/.
+#   the link's windows, app/ or browser/;
+#   a sub-folder of banks/ or link/ includes one above it (banks: state, model,
+#   files, manager, export; link: protocol, dispatch, transport, unit).
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayerIncludes.cmake
 
 if (NOT SOURCE_DIR)
@@ -12,7 +14,14 @@ endif()
 set (rules
     "banks|link/|app/|browser/"
     "platform|banks/|link/|app/|browser/"
-    "link|juce_gui_basics|juce_gui_extra|link/windows/|app/|browser/")
+    "link|juce_gui_basics|juce_gui_extra|link/windows/|app/|browser/"
+    "banks/state|banks/model/|banks/files/|banks/manager/|banks/export/"
+    "banks/model|banks/files/|banks/manager/|banks/export/"
+    "banks/files|banks/manager/|banks/export/"
+    "banks/manager|banks/export/"
+    "link/protocol|link/dispatch/|link/transport/|link/unit/"
+    "link/dispatch|link/transport/|link/unit/"
+    "link/transport|link/unit/")
 
 set (crossings "")
 

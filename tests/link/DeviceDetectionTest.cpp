@@ -4,7 +4,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "link/protocol/RequestMessages.h"
 #include "link/unit/UnitOperations.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "fakes/FakeMidiBackend.h"
 #include "platform/CdcPortSource.h"
 #include "platform/SysfsCdcPortSource.h"

@@ -1,5 +1,5 @@
 #include "link/protocol/RequestMessages.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/ResponseFactory.h"
 #include "link/protocol/ResponseMessages.h"
 #include "banks/model/BankDatBase.h"

@@ -5,7 +5,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "link/transport/SysExTransport.h"
+#include "link/dispatch/SysExTransport.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "fakes/FakeDispatcherLink.h"

@@ -1,7 +1,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "link/dispatch/MsgProc.h"
 #include "link/protocol/RequestMessages.h"
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/unit/UnitOperations.h"

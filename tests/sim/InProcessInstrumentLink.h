@@ -2,7 +2,7 @@
 
 #include "SimulatedInstrument.h"
 #include "link/transport/ReceiveSilence.h"
-#include "link/transport/SysExTransport.h"
+#include "link/dispatch/SysExTransport.h"
 
 #include <condition_variable>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "browser/MyPatchBrowserv2.h"
 #include "banks/manager/BankDatManager.h"
 #include "banks/ManagerTestSupport.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "link/unit/TarqaInfo.h"

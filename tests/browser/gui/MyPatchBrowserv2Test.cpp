@@ -3,7 +3,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
 #include "banks/ManagerTestSupport.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
 #include "link/unit/TarqaInfo.h"

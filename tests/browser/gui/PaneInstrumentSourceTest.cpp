@@ -2,7 +2,7 @@
 #include "banks/manager/BankDatManager.h"
 #include "banks/files/FavFile.h"
 #include "banks/ManagerTestSupport.h"
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/files/UserFolders.h"
 #include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeSerialPort.h"

@@ -1,4 +1,4 @@
-#include "banks/manager/SlotMoves.h"
+#include "banks/model/SlotMoves.h"
 #include "banks/model/PatchSlots.h"
 #include "banks/state/StatusText.h"
 

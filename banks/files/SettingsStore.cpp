@@ -1,4 +1,4 @@
-#include "banks/state/SettingsStore.h"
+#include "banks/files/SettingsStore.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/GuardedXml.h"
 #include "banks/state/SharedState.h"

@@ -1,4 +1,4 @@
-#include "link/dispatch/ResponseCallbacks.h"
+#include "link/protocol/ResponseCallbacks.h"
 
 #include "banks/model/BankDatBase.h"
 #include "banks/state/StatusText.h"
