@@ -84,7 +84,7 @@ public:
 
 protected:
     void postRename (int slot, juce::String name) override;
-    int nameFieldCount() const noexcept override   { return 3; }
+    int nameFieldCount() const noexcept override    { return 3; }
     juce::String readNameField (int slot, int field) override;
     void writeNameField (int slot, int field, const juce::String& name) override;
 

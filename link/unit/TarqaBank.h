@@ -62,16 +62,15 @@ public:
     void applyCopiedNames (BankDatBase* source, int bank, int target, int sourceBank,
                            const juce::SparseSet<int>& selection) override;
 
-
     TarqaPatchSlot tarqaSlots[SlotSize::slotsPerBank];
     MordaPatchSlot mordaSlots[SlotSize::slotsPerBank];
     PatchExtension extensions[SlotSize::slotsPerBank];   // never filled here
 
 protected:
     void postRename (int slot, juce::String name) override;
-    int nameFieldCount() const noexcept override   { return 1; }
-    juce::String readNameField (int slot, int) override                          { return getPatchName (slot); }
-    void writeNameField (int slot, int, const juce::String& name) override       { writeName (slot, name); }
+    int nameFieldCount() const noexcept override                           { return 1; }
+    juce::String readNameField (int slot, int) override                    { return getPatchName (slot); }
+    void writeNameField (int slot, int, const juce::String& name) override { writeName (slot, name); }
 
 private:
     uint8_t* nameRecord (int slot, bool morda);

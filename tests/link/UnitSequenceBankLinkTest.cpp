@@ -4,6 +4,9 @@
 #include "link/unit/TarqaBank.h"
 #include "link/unit/UnitSequenceBankLink.h"
 #include "banks/manager/BankDatManager.h"
+#include "banks/model/MultiTarqaDat.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +169,85 @@ TEST_F (ManagerOverUnit, ACopyIntoAFileSavesItUnlessThePaneLetGoOfIt)
     EXPECT_EQ (leftAfter, leftBefore);
     EXPECT_TRUE (bench.statusTexts.isEmpty()) << bench.statusTexts.joinIntoString (" | ");
     folder.deleteRecursively();
+}
+
+namespace
+{
+struct NamedBanks
+{
+    TarqaBank* single;
+    MultiTarqaBank* multi;
+    MultiTarqaDat* file;
+};
+
+// One of every request that names bank objects, naming those given in every field.
+std::vector<ComnReqMessage*> requestsNaming (const NamedBanks& b)
+{
+    static const uint8_t bytes[] = { 1 };
+    auto* cover = new ReqCoverPatchMsg();
+    cover->singleTarget = b.single;
+    cover->singleSource = b.single;
+    cover->multiTarget = b.multi;
+    cover->multiSource = b.multi;
+
+    return { new ReqGetPatchListMsg (1, b.single, b.multi), new ReqUploadMsg (1, 2, 3, &b.file->upperPart),
+             new ReqUploadMsg (1, 2, 3, &b.file->lowerPart), new ReqDownloadMsg (1, 2, bytes, 1, b.single),
+             new ReqRenameMsg (1, 2, "A", b.single), new ReqRenameMsg (0x81, 2, "A", b.multi), cover,
+             new ReqInsertPatchMsg (1, 2, {}, b.single), new ReqInsertPatchMsg (1, 2, {}, b.multi),
+             new ReqSwapPatchMsg (1, 2, {}, b.single), new ReqSwapPatchMsg (1, 2, {}, b.multi),
+             new ReqGetMultiPatchMsg (1, 2, 3, b.file), new ReqSetMultiPatchMsg (1, 2, bytes, 1, b.multi) };
+}
+
+std::vector<const void*> banksNamedBy (ComnReqMessage* r)
+{
+    if (auto* q = dynamic_cast<ReqGetPatchListMsg*> (r))  return { q->singleTarget, q->multiTarget };
+    if (auto* q = dynamic_cast<ReqUploadMsg*> (r))        return { q->target };
+    if (auto* q = dynamic_cast<ReqDownloadMsg*> (r))      return { q->instrumentBank };
+    if (auto* q = dynamic_cast<ReqRenameMsg*> (r))        return { q->singleBank, q->multiBank };
+    if (auto* q = dynamic_cast<ReqCoverPatchMsg*> (r))    return { q->singleTarget, q->singleSource, q->multiTarget, q->multiSource };
+    if (auto* q = dynamic_cast<SlotMoveRequest*> (r))     return { q->singleBank, q->multiBank };
+    if (auto* q = dynamic_cast<ReqGetMultiPatchMsg*> (r)) return { q->target };
+    if (auto* q = dynamic_cast<ReqSetMultiPatchMsg*> (r)) return { q->instrumentBank };
+    return {};
+}
+}
+
+TEST (ReleasedBanks, EveryRequestLetsGoOfTheReleasedBanksAndOfNoOther)
+{
+    DispatcherBench bench;
+    auto single = std::make_unique<TarqaBank>();
+    auto multi = std::make_unique<MultiTarqaBank>();
+    auto file = std::make_unique<MultiTarqaDat>();
+    auto keptSingle = std::make_unique<TarqaBank>();
+    auto keptMulti = std::make_unique<MultiTarqaBank>();
+    auto keptFile = std::make_unique<MultiTarqaDat>();
+
+    for (auto* request : requestsNaming ({ single.get(), multi.get(), file.get() }))
+        bench.proc.postMessage (request);
+    for (auto* request : requestsNaming ({ keptSingle.get(), keptMulti.get(), keptFile.get() }))
+        bench.proc.postMessage (request);
+    bench.pumpMessages();
+
+    const std::set<const void*> released { single.get(), multi.get(), file.get(), &file->upperPart, &file->lowerPart };
+    const std::set<const void*> kept { keptSingle.get(), keptMulti.get(), keptFile.get(), &keptFile->upperPart, &keptFile->lowerPart };
+
+    const auto count = [&bench] (const std::set<const void*>& banks)
+    {
+        int named = 0;
+        for (const auto& request : bench.proc.getRequests())
+            for (auto* bank : banksNamedBy (request.get()))
+                named += banks.count (bank) > 0 ? 1 : 0;
+        return named;
+    };
+
+    ASSERT_EQ (bench.proc.getRequests().size(), 26u);
+    const auto keptBefore = count (kept);
+    ASSERT_EQ (count (released), keptBefore);
+    ASSERT_EQ (keptBefore, 17);
+
+    for (const BankDatBase* bank : { (BankDatBase*) single.get(), (BankDatBase*) multi.get(), (BankDatBase*) file.get() })
+        UnitSequenceBankLink::forgetBank (bench.proc, *bank);
+
+    EXPECT_EQ (count (released), 0);
+    EXPECT_EQ (count (kept), keptBefore);
 }
