@@ -28,6 +28,9 @@ std::unique_ptr<BankDatBase> UnitSequenceBankLink::createUnitBank (bool multi, i
     return bank;
 }
 
+// Every edit of an instrument-side bank is the bank's own operation: the
+// registry hands the bank the manager names, and the bank, which knows its
+// kind, posts its request sequence.
 void UnitSequenceBankLink::requestUnitBank (BankDatBase& unitBank, bool, int bankNumber)
 {
     if (auto* bank = UnitBankRegistry::find (&unitBank))
