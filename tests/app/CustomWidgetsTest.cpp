@@ -5,6 +5,7 @@
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,6 @@ struct RowHeightLook : juce::LookAndFeel_V4
     int askedRowHeight = -1;
 };
 
-/** The rows and columns of an image that hold any ink (alpha above 0). */
-juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> within)
-{
-    juce::Rectangle<int> ink;
-    bool any = false;
-    for (int y = within.getY(); y < within.getBottom(); ++y)
-        for (int x = within.getX(); x < within.getRight(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > 0)
-            {
-                const juce::Rectangle<int> pixel (x, y, 1, 1);
-                ink = any ? ink.getUnion (pixel) : pixel;
-                any = true;
-            }
-    return ink;
-}
 }
 
 TEST (CustomComboBox, IgnoresClicksWhileEmptyAndSizesPopupRowsByItsFont)
@@ -116,7 +102,7 @@ TEST (MytextButton, DrawsItsTextInsideTheFrameThreePixelsFromTheTop)
     EXPECT_EQ (image.getPixelAt (0, 10), juce::Colours::white);
     EXPECT_EQ (image.getPixelAt (159, 10), juce::Colours::white);
 
-    const auto ink = inkBounds (image, { 2, 2, 156, 16 });
+    const auto ink = pixels::bounds (image, { 2, 2, 156, 16 }, [] (juce::Colour c) { return c.getAlpha() > 0; });
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getY(), 3);
     EXPECT_LE (ink.getBottom(), 17);
@@ -160,5 +146,25 @@ TEST (CustomWidgets, Screenshots)
 
     gallery.combo.setLookAndFeel (&look);
     saveScaledSnapshots (gallery, "custom-widgets");
+
+    const auto image = gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f);
     gallery.combo.setLookAndFeel (nullptr);
+    const auto white = pixels::near (juce::Colours::white, 16);
+    EXPECT_TRUE (pixels::isNear (image.getPixelAt (5, 5), juce::Colour (0xff1b1c21)));
+    EXPECT_GT (pixels::count (image, { 24, 24, 100, 20 }, white), 20) << "the chosen entry is written in the box";
+
+    // Both buttons: a white frame around white capitals.
+    for (const auto* button : { &gallery.select, &gallery.start })
+    {
+        const auto area = button->getBounds();
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (area.getX(), area.getCentreY()), juce::Colours::white));
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (area.getRight() - 1, area.getCentreY()), juce::Colours::white));
+        EXPECT_GT (pixels::count (image, area.reduced (4), white), 50);
+    }
+
+    // The disabled title is drawn at half strength.
+    const auto enabled = pixels::brightest (image, gallery.title.getBounds());
+    const auto disabled = pixels::brightest (image, gallery.disabledTitle.getBounds());
+    EXPECT_GT (enabled, 0.4f);
+    EXPECT_LT (disabled, enabled - 0.1f);
 }

@@ -3,6 +3,8 @@
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "app/widgets/SharedLookAndFeels.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +197,40 @@ TEST (LookAndFeels, Screenshots)
     {
         Gallery gallery;
         gallery.setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the bars pick up their values
+        const auto snapshot = [&gallery] { return gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f); };
+        const auto orange = pixels::near (juce::Colour (0xffe57224), 12);
+        const auto white = pixels::near (juce::Colours::white, 12);
+
+        // The bars pick up their values on their own timers: the half bar half
+        // filled, the endless one striped orange and white from end to end.
+        const auto half = gallery.half.getBounds().withTrimmedTop (3).withHeight (1);   // a row above the text
+        const auto endless = gallery.endless.getBounds().withTrimmedTop (3).withHeight (1);
+        const auto stripe = pixels::near (juce::Colour (0xffe88745), 16);
+        EXPECT_TRUE (pumpMessagesUntil ([&]
+        {
+            const auto image = snapshot();
+            return pixels::count (image, half, orange) >= half.getWidth() * 45 / 100 && pixels::count (image, endless, stripe) > 0;
+        }));
         saveScaledSnapshots (gallery, "look-and-feels");
+
+        const auto image = snapshot();
+        EXPECT_NEAR (pixels::bounds (image, half, orange).getRight(), half.getCentreX(), 4);
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (half.getX() + half.getWidth() * 3 / 4, half.getY()), juce::Colours::white));
+
+        for (const auto third : { endless.withWidth (endless.getWidth() / 3),
+                                  endless.withTrimmedLeft (endless.getWidth() * 2 / 3) })
+        {
+            EXPECT_GT (pixels::count (image, third, stripe), 10);
+            EXPECT_GT (pixels::count (image, third, white), 10);
+        }
+
+        // The pop-up list: its grey, the highlighted row darker, the ticked and plain rows with white text.
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (5, 5), juce::Colour (0xff1b1c21)));
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (345, 20), juce::Colour (0xff545759)));
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (345, 56), juce::Colour (0xff181f22)));
+        EXPECT_GT (pixels::count (image, { 350, 21, 140, 24 }, white), 30) << "Patch Name";
+        EXPECT_GT (pixels::count (image, { 350, 45, 140, 24 }, white), 30) << "Category";
+        EXPECT_EQ (pixels::count (image, { 350, 79, 140, 24 }, white), 0) << "Designer is greyed out";
     }
     deleteSharedLookAndFeels();
 }

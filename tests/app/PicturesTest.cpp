@@ -1,6 +1,7 @@
 #include "app/widgets/AutoResetLabel.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,25 @@ TEST (Pictures, Screenshots)
     {
         const juce::String line = Embedded::lineName (morda);
         MainWindowPictures small (morda, false), large (morda, true);
-        saveScaledSnapshots (small, "main-window-" + line, { 0.6f, 0.8f });
-        saveScaledSnapshots (large, "main-window-" + line, { 1.0f, 1.5f });
+        saveScaledSnapshots (small, "pictures-main-window-" + line, { 0.6f, 0.8f });
+        saveScaledSnapshots (large, "pictures-main-window-" + line, { 1.0f, 1.5f });
+
+        // The first pane's tiles: number cells, editable names, the read-only third name.
+        const auto image = large.createComponentSnapshot (large.getLocalBounds(), true, 1.0f);
+        const auto tileCentre = [] (int slot, bool name) { return juce::Point<int> (42 + (name ? 54 : 13), 116 + 86 + slot * 38 + 18); };
+        for (int slot : { 0, 1, 15 })
+        {
+            SCOPED_TRACE (slot);
+            const auto number = tileCentre (slot, false);
+            EXPECT_TRUE (pixels::isNear (image.getPixelAt (number.x, number.y), juce::Colour (0xff525258)));
+            const auto name = tileCentre (slot, true);
+            EXPECT_TRUE (pixels::isNear (image.getPixelAt (name.x, name.y), juce::Colour (0xff36363a)));
+        }
+        const auto readOnly = tileCentre (2, true);
+        EXPECT_TRUE (pixels::isNear (image.getPixelAt (readOnly.x, readOnly.y), juce::Colour (0xffbebebe)));
+
+        // The status line's text in its own colour, and the version texts in white.
+        EXPECT_GT (pixels::count (image, { 50, 835, 300, 28 }, pixels::near (juce::Colour (0xffb69234), 24)), 30);
+        EXPECT_GT (pixels::count (image, { 1309, 14, 90, 15 }, pixels::near (juce::Colours::white, 24)), 30);
     }
 }

@@ -1,6 +1,8 @@
 #include "banks/state/SharedState.h"
 #include "link/windows/ProgressDialog.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +119,21 @@ TEST (ProgressDialog, Screenshots)
     for (bool morda : { false, true })
     {
         g_isMordaLine = morda;
-        ProgressDialog dialog;
+        ClockedDialog clocked;
+        auto& dialog = clocked.dialog;
         dialog.show (10);
         dialog.update (6, 1, 8);
-        runMessageLoop (200);   // the bar moves towards its value
+        EXPECT_EQ (dialog.getTransInfo()->getStatusText(), "(4 out of 10 patches transferred)\r\n0 seconds left...");
+
+        // The bar moves towards its value on its own timer: four tenths filled in the line's colour.
+        auto& bar = dialog.getTransInfo()->getBar();
+        const auto fill = pixels::near (juce::Colour (morda ? 0xff008c87 : 0xffff5000), 24);
+        const auto row = [&bar] { return bar.createComponentSnapshot (bar.getLocalBounds()).getClippedImage ({ 0, bar.getHeight() / 2, bar.getWidth(), 1 }); };
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return pixels::count (row(), { 0, 0, bar.getWidth(), 1 }, fill) >= bar.getWidth() * 38 / 100; }));
+        const auto filled = pixels::bounds (row(), { 0, 0, bar.getWidth(), 1 }, fill);
+        EXPECT_NEAR (filled.getRight(), bar.getWidth() * 4 / 10, 6);
+        EXPECT_TRUE (pixels::isNear (row().getPixelAt (bar.getWidth() * 6 / 10, 0), juce::Colours::white));
+
         saveScaledSnapshots (*dialog.getWindow(), juce::String ("progress-window-") + (morda ? "morda" : "tarqa"));
         dialog.close (TransferProgressSink::running);
     }
