@@ -1,5 +1,6 @@
 #include "app/widgets/AutoResetLabel.h"
 #include "banks/state/StatusText.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,10 +17,6 @@ struct ClockedLine
     juce::String textAt (juce::int64 ms)                   { nowMs = ms; line.timerCallback(); return line.getText(); }
 };
 
-void runMessageLoop (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 }
 
 TEST (AutoResetLabel, ShowsTextFromAnotherThreadOnlyOnceTheMessageThreadRuns)
@@ -31,7 +28,7 @@ TEST (AutoResetLabel, ShowsTextFromAnotherThreadOnlyOnceTheMessageThreadRuns)
     worker.join();
     EXPECT_EQ (line.getText(), "");
 
-    runMessageLoop (50);
+    pumpMessages();
     EXPECT_EQ (line.getText(), "Import completed!");
 
     // Texts still on their way when the line goes, or posted after it, are dropped.
@@ -41,7 +38,7 @@ TEST (AutoResetLabel, ShowsTextFromAnotherThreadOnlyOnceTheMessageThreadRuns)
         postStatusText ("for a line that is about to go");
     }
     postStatusText ("with no line at all");
-    runMessageLoop (50);
+    pumpMessages();
     EXPECT_EQ (line.getText(), "Import completed!");
 }
 

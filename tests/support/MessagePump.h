@@ -3,8 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // Waits on the message loop for the tests, on the message thread (the test's
 // main thread). One turn of runDispatchLoopUntil (0) handles everything that
@@ -51,4 +53,21 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeo
 inline void runMessageLoopFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Checks the condition every tenth of a millisecond until it holds or
+    timeoutMs have passed, without running the message loop: for threads
+    that post nothing. Returns the condition. */
+inline bool pollUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+
+    return true;
 }
