@@ -7,6 +7,7 @@
 #include "banks/files/SettingsStore.h"
 #include "fakes/FakeMidiBackend.h"
 #include "platform/CdcPortSource.h"
+#include "platform/SerialPortTermios.h"
 #include "platform/SysfsCdcPortSource.h"
 #include "sim/PtyInstrumentPort.h"
 
@@ -58,6 +59,7 @@ protected:
         options.midi = midi;
         options.queue = &bench.queue;
         options.clock = bench.clock.function();
+        options.port = serialPort;
         link = std::make_unique<MidiDeviceBase> (options);
         bench.wireWithLink (*link);
 
@@ -118,6 +120,7 @@ protected:
 
     DispatcherBench bench;
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
+    std::shared_ptr<WatchedSerialPort> serialPort = std::make_shared<WatchedSerialPort> (std::make_shared<SerialPortTermios>());
     std::map<juce::String, std::shared_ptr<SimulatedInstrument>> units;
     std::unique_ptr<MidiDeviceBase> link;
     std::vector<int> models;
@@ -339,11 +342,13 @@ TEST_F (Detection, FindsTheSerialUnitByItsIds)
     g_isMordaLine = true;
     link->setTransport (MidiDeviceBase::serialTransport);
 
-    // The unit answers on its own thread: give it real time.
-    bench.deliver = [] { std::this_thread::sleep_for (std::chrono::microseconds (200)); };
+    bool settled = true;
+    // The units answer on their own threads: time moves on once the line has settled.
+    bench.deliver = [&] { settled = settled && waitForSerialLineToSettle (*serialPort, { &unit, &otherDevice }); };
 
     autoConnect();
     ASSERT_TRUE (runUntilConnectedOrOver (20000));
+    EXPECT_TRUE (settled);
     EXPECT_EQ (models, std::vector<int> { 5 }) << bench.statusTexts.joinIntoString (" | ");
     ASSERT_NE (link->getConnectedPort(), nullptr);
     EXPECT_EQ (link->getConnectedPort()->pid, "5123");

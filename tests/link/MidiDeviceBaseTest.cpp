@@ -5,6 +5,8 @@
 #include "fakes/FakeDeviceWatcher.h"
 #include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeSerialPort.h"
+#include "fakes/WatchedSerialPort.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +258,7 @@ TEST_F (Link, ADeviceChangeResetsOnlyALinkWhoseDeviceHasGone)
     const auto check = [&]
     {
         DeviceChangeHandler::deviceChangeProc();
-        runMessageLoop (20);
+        pumpMessages();
     };
 
     // Nothing open: nothing to check.
@@ -278,7 +280,8 @@ TEST_F (Link, ADeviceChangeResetsOnlyALinkWhoseDeviceHasGone)
     runMessageLoop (DeviceChangeHandler::settleMs / 2);
     EXPECT_TRUE (handler->isSettling());
     EXPECT_TRUE (link->isOpen());
-    runMessageLoop (DeviceChangeHandler::settleMs);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! link->isOpen(); }));
+    pumpMessages();
 
     EXPECT_FALSE (link->isOpen());
     EXPECT_EQ (clearedRequests, clearedAfterConnect + 1);
@@ -357,46 +360,15 @@ TEST_F (Link, MidiSendsFromSeveralThreadsNeverOverlap)
     EXPECT_EQ (midi->getMostConcurrentSends(), 1);
 }
 
-namespace
-{
-// Counts the reads inside the port, to see when the read job has let go of it.
-class WatchedPort final : public SerialPort
-{
-public:
-    void setPortName (const std::string& name) override   { port.setPortName (name); }
-    std::string getPortName() const override             { return port.getPortName(); }
-    void clearPortName() override                         { port.clearPortName(); }
-    bool open() override                                  { return port.open(); }
-    void close() override                                 { port.close(); }
-    bool isOpen() const override                          { return port.isOpen(); }
-    void interruptRead() override                         { port.interruptRead(); }
-    int write (const void* b, int n) override             { return port.write (b, n); }
-    PlatformError getLastError() const override           { return port.getLastError(); }
-
-    int read (void* buffer, int numBytes, int timeoutMs) override
-    {
-        ++readsInside;
-        ++readsStarted;
-        const auto got = port.read (buffer, numBytes, timeoutMs);
-        --readsInside;
-        return got;
-    }
-
-    FakeSerialPort port;
-    std::atomic<int> readsInside { 0 }, readsStarted { 0 };
-};
-}
-
 TEST (MidiDeviceBase, GoesOnlyOnceItsReadJobHasStopped)
 {
     LinkSurroundings surroundings;
-    auto port = std::make_shared<WatchedPort>();
+    auto port = std::make_shared<WatchedSerialPort> (std::make_shared<FakeSerialPort>());
     auto link = std::make_unique<MidiDeviceBase> (MidiDeviceBase::Options { port, std::make_shared<FakeMidiBackend>(), &surroundings.queue, {} });
 
     link->setTransport (MidiDeviceBase::serialTransport);
     ASSERT_TRUE (link->connectCdc (FakeCdcPortSource::port ("/dev/ttyACM0")));
-    while (port->readsInside.load() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE (pollUntil ([&] { return port->readsInside.load() > 0; }));
 
     // The job waits up to 200 ms for bytes; going must not wait that out.
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -405,7 +377,7 @@ TEST (MidiDeviceBase, GoesOnlyOnceItsReadJobHasStopped)
 
     EXPECT_EQ (port->readsInside.load(), 0);
     const auto reads = port->readsStarted.load();
-    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));   // longer than one read's wait: none starts
     EXPECT_EQ (port->readsStarted.load(), reads);
     EXPECT_FALSE (port->isOpen());
 }

@@ -18,8 +18,10 @@
 #include "support/MessagePump.h"
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
+#include "fakes/WatchedSerialPort.h"
 #include "link/LinkWiring.h"
 #include "link/transport/InstrumentPorts.h"
+#include "platform/SerialPortTermios.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "sim/PtyInstrumentPort.h"
 
@@ -126,6 +128,8 @@ protected:
 
         if (setup.overPty)
         {
+            serialPort = std::make_shared<WatchedSerialPort> (std::make_shared<SerialPortTermios>());
+            options.port = serialPort;
             ptyUnit = std::make_unique<PtyInstrumentPort> (setup.model, clock);
             ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
             cdcPorts->setPorts ({ FakeCdcPortSource::port (ptyUnit->getDevicePath()) });
@@ -228,7 +232,12 @@ protected:
         }
         else if (expectReplies)
         {
-            std::this_thread::sleep_for (std::chrono::microseconds (30));
+            // Before time moves on; a line that never settles fails the test once.
+            if (! waitForSerialLineToSettle (*serialPort, { ptyUnit.get() }))
+            {
+                ADD_FAILURE() << "the serial line did not settle";
+                expectReplies = false;
+            }
         }
 
         pumpMessages();
@@ -247,6 +256,7 @@ protected:
 
     bool usesRealTimers = true;
     bool expectReplies = true;
+    std::shared_ptr<WatchedSerialPort> serialPort;
     std::atomic<int64_t> fakeNowMs { 1000000 };
     int ticks = 0;
     std::size_t framesSeen = 0;

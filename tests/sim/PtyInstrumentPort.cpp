@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -121,7 +122,10 @@ void PtyInstrumentPort::run()
         {
             const auto got = ::read (masterFd, buffer.data(), buffer.size());
             if (got > 0)
+            {
                 in.push (buffer.data(), (std::size_t) got, nowUs);
+                bytesReceived += got;
+            }
         }
 
         const auto arrived = in.takeDue (nowUs);
@@ -134,6 +138,52 @@ void PtyInstrumentPort::run()
 
         const auto leaving = out.takeDue (nowUs);
         if (! leaving.empty())
-            RawPseudoTerminal::writeAll (masterFd, leaving.data(), leaving.size());
+        {
+            if (RawPseudoTerminal::writeAll (masterFd, leaving.data(), leaving.size()))
+                bytesSent += (int64_t) leaving.size();
+        }
+
+        linesBusy = in.hasBytes() || out.hasBytes();
     }
+}
+
+bool PtyInstrumentPort::isQuiet()
+{
+    const std::lock_guard<std::mutex> guard (instrumentLock);
+    if (masterFd < 0)
+        return true;
+
+    const auto due = instrument.nextDueMs();
+    return ! linesBusy && ! (due.has_value() && *due <= clock());
+}
+
+bool waitForSerialLineToSettle (WatchedSerialPort& programPort, const std::vector<PtyInstrumentPort*>& units, int timeoutMs)
+{
+    const auto settled = [&]
+    {
+        int64_t received = 0, sent = 0;
+        for (auto* unit : units)
+        {
+            if (! unit->isQuiet())
+                return false;
+            received += unit->getBytesReceived();
+            sent += unit->getBytesSent();
+        }
+        return programPort.bytesWritten.load() == received && programPort.hasHandedOn (sent);
+    };
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (int settledChecks = 0; settledChecks < 2;)
+    {
+        if (settled())
+        {
+            ++settledChecks;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        settledChecks = 0;
+        std::this_thread::sleep_for (std::chrono::microseconds (20));
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimulatedInstrument.h"
+#include "fakes/WatchedSerialPort.h"
 #include "link/transport/ReceiveSilence.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 /** The simulated instrument behind a pseudo-terminal: the path the serial
     port takes. The program opens getDevicePath() as its serial port; the
@@ -42,6 +44,16 @@ public:
         have. 0, the default, passes bytes on as they come. */
     void setLineRate (int bitsPerSecond) { lineRate = bitsPerSecond; }
 
+    /** Bytes the instrument has taken from the line, and put on it. */
+    int64_t getBytesReceived() const noexcept   { return bytesReceived.load(); }
+    int64_t getBytesSent() const noexcept       { return bytesSent.load(); }
+
+    /** Nothing under way on the instrument's side: no byte on its way across,
+        no reply due by its clock that it has not written. A bench on a fake
+        clock waits for this (and for the program to have read every byte sent)
+        before it moves time on, so no reply is late through a busy machine. */
+    bool isQuiet();
+
 private:
     /** One direction of the line: bytes queue up and leave one byte time apart. */
     struct PacedLine
@@ -67,5 +79,15 @@ private:
     std::string devicePath;
     std::atomic<bool> quit { false };
     std::atomic<int> lineRate { 0 };
+    std::atomic<int64_t> bytesReceived { 0 }, bytesSent { 0 };
+    bool linesBusy = false;   // under instrumentLock
     std::thread thread;
 };
+
+/** For benches on a fake clock with units on real threads: waits until every
+    unit has taken all the program wrote to programPort and written what is
+    due, and the program has read and handed on all of it (twice in a row: a
+    reply handed on can make the program write again). Bounded, so a unit gone
+    quiet for good lets the test go on and fail on its own terms. */
+bool waitForSerialLineToSettle (WatchedSerialPort& programPort, const std::vector<PtyInstrumentPort*>& units,
+                                int timeoutMs = 10000);
