@@ -4,6 +4,7 @@
 #include "banks/export/SpreadsheetExport.h"
 #include "banks/model/TarqaDat.h"
 #include "XlsxContent.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -224,7 +225,7 @@ TEST_F (SpreadsheetExport, JobWritesEveryBankAndPostsTheFailures)
     ResultCatcher owner;
     std::vector<double> progress;
     runExcelExportJob ({ good, gone, alsoGood }, owner, [&progress] (double p) { progress.push_back (p); });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    pumpMessages();   // the job posts its result
 
     ASSERT_EQ (owner.received, 1);
     EXPECT_EQ (owner.failed, std::vector<juce::String> { gone });
@@ -236,7 +237,7 @@ TEST_F (SpreadsheetExport, JobWritesEveryBankAndPostsTheFailures)
     EXPECT_TRUE (sheets().getChildFile (getBankWorkbookName (alsoGood, today)).existsAsFile());
 
     runExcelExportJob ({ good }, owner, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    pumpMessages();   // the job posts its result
     EXPECT_EQ (owner.text, "Export successful!");
 }
 } // namespace
