@@ -6,6 +6,7 @@
 #include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "link/unit/TarqaInfo.h"
+#include "support/PaneTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -82,20 +83,6 @@ protected:
         pane->setBounds (0, 0, 672, 714);
         pane->runKeyJob = [] (std::function<void()> job) { job(); };
         return pane;
-    }
-
-    void choose (MyPatchBrowserv2& pane, const juce::File& file)
-    {
-        for (const auto& record : pane.locationBar->getLocations())
-            if (record.path == file.getFullPathName())
-                pane.locationBar->pathCombo.setSelectedId (record.itemId, juce::sendNotificationAsync);
-        flushMessages();
-    }
-
-    juce::String shownPath (MyPatchBrowserv2& pane)
-    {
-        auto* bank = BankDatManager::getInstance()->getPaneBank (pane.paneIndex);
-        return bank != nullptr ? bank->getBankInfo().path : juce::String ("<none>");
     }
 
     std::vector<juce::String> printsOf (const juce::File& file) { return printsOfFile (file, isMulti (GetParam())); }

@@ -8,6 +8,7 @@
 #include "banks/files/UserFolders.h"
 #include "link/unit/TarqaInfo.h"
 #include "support/Artefacts.h"
+#include "support/PaneTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -107,21 +108,6 @@ protected:
         pane->setBankMode (mode);
         flushMessages();
         return pane;
-    }
-
-    /** Chooses the menu entry whose path is file, as a click in the menu does. */
-    void choose (MyPatchBrowserv2& pane, const juce::File& file)
-    {
-        for (const auto& record : pane.locationBar->getLocations())
-            if (record.path == file.getFullPathName())
-                pane.locationBar->pathCombo.setSelectedId (record.itemId, juce::sendNotificationAsync);
-        flushMessages();
-    }
-
-    juce::String shownPath (MyPatchBrowserv2& pane)
-    {
-        auto* bank = BankDatManager::getInstance()->getPaneBank (pane.paneIndex);
-        return bank != nullptr ? bank->getBankInfo().path : juce::String ("<none>");
     }
 
     Owner owner;
