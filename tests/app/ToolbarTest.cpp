@@ -28,13 +28,6 @@ struct EditorStandIn : public juce::Component, public juce::MessageListener
     void handleMessage (const juce::Message&) override {}
 };
 
-void pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 struct Expected
 {
     Toolbar::Command command;
@@ -211,7 +204,7 @@ TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneRe
     commands.run (Toolbar::copyPatches);
     std::weak_ptr<CommonWaitWindow> first = waitWindow;
     ASSERT_FALSE (first.expired());
-    pumpUntil ([&] { return done && juce::Component::getCurrentlyModalComponent() == nullptr; });
+    pumpMessagesUntil ([&] { return done && juce::Component::getCurrentlyModalComponent() == nullptr; });
     EXPECT_TRUE (offMessageThread);
     EXPECT_TRUE (modal) << "the toolbar takes no clicks while the command runs";
 
@@ -220,7 +213,7 @@ TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneRe
         commands.run (command);
         EXPECT_TRUE (first.expired()) << "the new window released the one before";
         first = waitWindow;
-        pumpUntil ([&] { return getCalls().size() > 0 && juce::Component::getCurrentlyModalComponent() == nullptr; });
+        pumpMessagesUntil ([&] { return getCalls().size() > 0 && juce::Component::getCurrentlyModalComponent() == nullptr; });
         calls.clear();
     }
 }

@@ -6,6 +6,7 @@
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -292,11 +293,7 @@ struct StatusRecorder
 /** Runs every message posted so far. */
 inline void flushMessages()
 {
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-
-    for (int i = 0; i < 500 && ! *done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    pumpMessages();
 }
 
 struct PaneNotice

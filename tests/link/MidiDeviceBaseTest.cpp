@@ -27,11 +27,6 @@ Bytes phraseReply (std::size_t phraseBytes)
     return frameOf (payload);
 }
 
-void runMessageLoop (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 // The link over fake ports: a fake serial port, fake MIDI devices named like
 // the unit's, the USB serial port of a unit listed at /dev/ttyACM0, and a
 // clock the test moves.
@@ -277,7 +272,7 @@ TEST_F (Link, ADeviceChangeResetsOnlyALinkWhoseDeviceHasGone)
     // Gone: the notice is checked once the devices have settled.
     cdcPorts->setPorts ({});
     notices->simulateDeviceChange();
-    runMessageLoop (DeviceChangeHandler::settleMs / 2);
+    runMessageLoopFor (DeviceChangeHandler::settleMs / 2);
     EXPECT_TRUE (handler->isSettling());
     EXPECT_TRUE (link->isOpen());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! link->isOpen(); }));
@@ -326,7 +321,7 @@ TEST_F (Link, AnUnpluggedSerialUnitResetsTheLinkOnce)
     port->simulateUnplug();
     ASSERT_TRUE (runUntil ([&] { return ! link->isOpen(); }, 2000));
 
-    runMessageLoop (500);
+    runMessageLoopFor (500);
     EXPECT_EQ (clearedRequests, clearedAfterConnect + 1);
     EXPECT_EQ (g_connectedDeviceType.load(), -1);
     EXPECT_FALSE (port->isOpen());

@@ -4,6 +4,7 @@
 #include "banks/state/StatusText.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "support/Payloads.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -360,8 +361,7 @@ TEST_F (QueueWithInstrument, RunsOnTheRealTimer)
     for (const auto& payload : { payloadOf (24), payloadOf (2, { 0 }), payloadOf (4, { 0, 1 }), payloadOf (26) })
         ASSERT_EQ (timed.PutQueue (SysExPayload (payload)), 0);
 
-    for (int wait = 0; wait < 500 && answered.load() < 4; ++wait)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpMessagesUntil ([&] { return answered.load() >= 4; });
 
     EXPECT_EQ (answered.load(), 4);
     EXPECT_EQ (timed.getQueuedCount(), 0);

@@ -2,6 +2,7 @@
 #include "banks/model/ConstantTables.h"
 #include "browser/MyTableListComponent.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,6 @@ struct RecordingPane : MyTableListComponent::Listener
     bool applyOrderVisible = false, resetVisible = false;
     std::vector<std::vector<int>> reordered;
 };
-
-/** Runs the message loop until done() holds, at most about five seconds. */
-template <typename Condition>
-bool pumpUntil (Condition done)
-{
-    for (int i = 0; i < 500 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
 
 class ListViewTest : public ManagerFixture,
                      public ::testing::WithParamInterface<Kind>
@@ -255,7 +246,7 @@ TEST_P (ListViewTest, EachColumnSortAppliedWritesThatOrderIntoTheFile)
         const auto before = printsOfFile (file, isMulti (kind()));
 
         list.getTable().getHeader().setSortColumnId (column, false);
-        ASSERT_TRUE (pumpUntil ([&] { return list.orderChanged; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return list.orderChanged; }));
         EXPECT_TRUE (paneListener.applyOrderVisible);
 
         const auto name = list.getTable().getHeader().getColumnName (column);
@@ -270,7 +261,7 @@ TEST_P (ListViewTest, EachColumnSortAppliedWritesThatOrderIntoTheFile)
         }
 
         list.startApplyOrder();
-        ASSERT_TRUE (pumpUntil ([&] { return ! list.orderChanged; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! list.orderChanged; }));
         EXPECT_FALSE (paneListener.applyOrderVisible);
 
         const auto after = printsOfFile (file, isMulti (kind()));
@@ -317,7 +308,7 @@ TEST_P (ListViewTest, DragOfAnUnselectedRowToTheOtherPaneCopiesThatRowAlone)
     auto& pressed = item (left, 4);
     pressed.mouseDrag (dragEvent (pressed));
     EXPECT_EQ (text (left.getSelectedSlots()), "[4]");
-    pumpUntil ([&] { return ! left.isDragAndDropActive(); });
+    pumpMessagesUntil ([&] { return ! left.isDragAndDropActive(); });
 
     drop (left, 4, right, 6, 0);
 
@@ -409,10 +400,10 @@ TEST_P (ListViewTest, CategoryCellChangeReachesTheFile)
     };
 
     clickOn (3);
-    EXPECT_TRUE (pumpUntil ([&] { return modal->getNumModalComponents() > 0; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return modal->getNumModalComponents() > 0; }));
     EXPECT_EQ (text (list.getSelectedSlots()), "[3]");
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpUntil ([&] { return modal->getNumModalComponents() == 0; });
+    pumpMessagesUntil ([&] { return modal->getNumModalComponents() == 0; });
 
     if (! isMorda (kind()))
         return;   // the Tarqatrone line stores an index, so an empty slot still shows the first category
@@ -452,7 +443,7 @@ TEST_P (ListViewTest, ColourCellOpensTheChooserAndItsColourReachesTheFile)
     chooser->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 130.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f,
                                         0.0f, 0.0f, chooser, chooser, juce::Time::getCurrentTime(), { 130.0f, 10.0f },
                                         juce::Time::getCurrentTime(), 1, false));   // colour 5
-    pumpUntil ([&] { return list.colourCallOut.getComponent() == nullptr; });
+    pumpMessagesUntil ([&] { return list.colourCallOut.getComponent() == nullptr; });
     flushMessages();
 
     const auto bank = loadBankFile (file, kind());

@@ -3,6 +3,7 @@
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewBox.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +215,7 @@ TEST_P (TilesViewTest, DragOfAnUnselectedTileToTheOtherPaneCopiesThatTileAlone)
     auto& pressed = left.getTile (7);
     pressed.mouseDrag (mouseAt (pressed, { 10.0f, 60.0f }, {}, true));
     EXPECT_EQ (selected (left), std::vector<int> { 7 });
-    for (int i = 0; i < 200 && left.isDragAndDropActive(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpMessagesUntil ([&] { return ! left.isDragAndDropActive(); });
 
     drop (pressed, right, 20, 0);
     const auto after = filePrints (rightFile);

@@ -12,6 +12,7 @@
 #include "fakes/FakeTransferProgress.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -169,17 +170,7 @@ protected:
         g_connectedDeviceType = -1;
     }
 
-    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
+    bool waitFor (const std::function<bool()>& condition)   { return pumpMessagesUntil (condition); }
 
     SysExMessageQueue queue { nullptr, {}, true };
     FakeTransferProgress progress;

@@ -8,11 +8,6 @@
 
 namespace
 {
-void runMessageLoop (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 /** A progress dialog on a clock the test moves. */
 struct ClockedDialog
 {
@@ -57,7 +52,7 @@ TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
     dialog.update (0, 1, 2);
     EXPECT_EQ (info->getStatusText(), "Tarqatrone is writing flash.\nDo not turn off the power supply!");
     EXPECT_FALSE (info->getCancelButton().isVisible());
-    runMessageLoop (100);
+    runMessageLoopFor (100);
     saveScaledSnapshots (*window, "progress-window-flash");
 
     dialog.update (0, 0, 0);
@@ -65,7 +60,7 @@ TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
     EXPECT_EQ (dialog.getTransInfo(), nullptr);
     EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
 
-    runMessageLoop (50);
+    runMessageLoopFor (50);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
@@ -84,7 +79,7 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
             dialog.getWindow()->closeButtonPressed();
         else
             dialog.getTransInfo()->getCancelButton().triggerClick();
-        runMessageLoop (50);
+        runMessageLoopFor (50);
         EXPECT_EQ (dialog.getState(), TransferProgressSink::cancelPressed);
 
         // What the dispatcher does next: the recover text, then the window goes.
@@ -97,7 +92,7 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
 
         // Closing again (as after a reset that already closed it) is harmless.
         dialog.close (TransferProgressSink::running);
-        runMessageLoop (30);
+        runMessageLoopFor (30);
     }
 }
 
@@ -107,10 +102,10 @@ TEST (ProgressDialog, CanBeDeletedWhileItsWindowShows)
     dialog->show (0);
     dialog->update (0, 0, 3);
     EXPECT_EQ (dialog->getTransInfo()->getStatusText(), "Retrieving data from Tarqatrone.");
-    runMessageLoop (60);
+    runMessageLoopFor (60);
 
     dialog = nullptr;
-    runMessageLoop (100);   // the bar's timer would read the freed counts here
+    runMessageLoopFor (100);   // the bar's timer would read the freed counts here
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
