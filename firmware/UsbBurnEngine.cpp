@@ -4,6 +4,7 @@
 #include "firmware/DatFileTarqa.h"
 #include "firmware/FirmwarePartTable.h"
 #include "firmware/PacketChecksum.h"
+#include "link/transport/InstrumentPorts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +143,7 @@ std::size_t totalChecksumBlockBytes (int chipGroup, bool secondLine, std::uint32
 
 //==============================================================================
 UsbBurnEngine::UsbBurnEngine()
+    : device (instrumentUpdateDeviceIds())
 {
     const auto& context = burnContext();
     device.setTimeouts (context.usbWriteTimeoutMs, context.usbReadTimeoutMs);

@@ -31,13 +31,13 @@ void CUsbIF::setDeviceFactory (DeviceFactory newFactory)
     factory = std::move (newFactory);
 }
 
-void CUsbIF::getDeviceInfo (int position, UsbDeviceInfo& info)
+void CUsbIF::getDeviceInfo (UsbDeviceIds ids, int position, UsbDeviceInfo& info)
 {
     info = {};
 
     const std::lock_guard<std::recursive_mutex> l (usbLock);
     auto device = makeDevice();
-    const auto found = device->scan (vendorId, productId);
+    const auto found = device->scan (ids.vendorId, ids.productId);
 
     if (position < 0 || position >= (int) found.size())
         return;
@@ -45,13 +45,15 @@ void CUsbIF::getDeviceInfo (int position, UsbDeviceInfo& info)
     const auto& entry = found[(size_t) position];
     info.devicePath = entry.location;
     info.friendlyName = entry.name.empty() ? entry.location : entry.name;
-    info.instanceId = "USB\\VID_0A67&PID_8E00\\" + entry.location;
+    info.instanceId = ("USB\\VID_" + juce::String::toHexString ((int) ids.vendorId).paddedLeft ('0', 4).toUpperCase()
+                       + "&PID_" + juce::String::toHexString ((int) ids.productId).paddedLeft ('0', 4).toUpperCase()
+                       + "\\").toStdString() + entry.location;
 }
 
-std::uint8_t CUsbIF::getDeviceName (int position, std::string& name, int which)
+std::uint8_t CUsbIF::getDeviceName (UsbDeviceIds ids, int position, std::string& name, int which)
 {
     UsbDeviceInfo info;
-    getDeviceInfo (position, info);
+    getDeviceInfo (ids, position, info);
     name = which == 1 ? info.friendlyName : info.instanceId;
     return name.empty() ? 255 : 0;
 }

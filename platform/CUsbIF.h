@@ -15,7 +15,7 @@ struct UsbDeviceInfo
 {
     std::string devicePath;     // the bus and port path, such as "1-4.2"
     std::string friendlyName;   // the product's own name, else its place on the bus
-    std::string instanceId;     // "USB\VID_0A67&PID_8E00\" followed by the path
+    std::string instanceId;     // "USB\VID_vvvv&PID_pppp\" followed by the path
 };
 
 /** The process-wide side of the update-mode USB device: how bulk devices are
@@ -27,9 +27,6 @@ struct UsbDeviceInfo
 class CUsbIF
 {
 public:
-    static constexpr std::uint16_t vendorId = 0x0A67;
-    static constexpr std::uint16_t productId = 0x8E00;
-
     using DeviceFactory = std::function<std::unique_ptr<UsbBulkDevice>()>;
 
     /** Called on the message thread with the box's title and text. */
@@ -48,13 +45,13 @@ public:
     /** Replaces the factory; an empty one restores libusb. */
     void setDeviceFactory (DeviceFactory factory);
 
-    /** Fills the record for the matching device at that position; fields stay
-        empty when there is none. */
-    void getDeviceInfo (int position, UsbDeviceInfo& info);
+    /** Fills the record for the device with these ids at that position; fields
+        stay empty when there is none. */
+    void getDeviceInfo (UsbDeviceIds ids, int position, UsbDeviceInfo& info);
 
     /** which 1: the friendly name, which 0: the instance id. 0 on success,
         255 when that name is empty or the device is missing. */
-    std::uint8_t getDeviceName (int position, std::string& name, int which);
+    std::uint8_t getDeviceName (UsbDeviceIds ids, int position, std::string& name, int which);
 
     /** Posts a box titled "Warning" to the message thread. Callable from any thread. */
     void postWarning (const juce::String& text);

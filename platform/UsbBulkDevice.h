@@ -12,6 +12,13 @@
 
     Results follow one rule: a byte count, or -1 on failure with the reason in
     getLastError. Not thread-safe: one thread uses an object at a time. */
+/** The vendor and product ids a USB device shows itself by. */
+struct UsbDeviceIds
+{
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
 class UsbBulkDevice
 {
 public:

@@ -9,8 +9,8 @@ const char* const pipeFailureTail = "\n\nApplication is aborting.\nReset hardwar
 using UsbLock = std::lock_guard<std::recursive_mutex>;
 }
 
-cnComm::cnComm()
-    : device (CUsbIF::getInstance().makeDevice())
+cnComm::cnComm (UsbDeviceIds deviceIds)
+    : ids (deviceIds), device (CUsbIF::getInstance().makeDevice())
 {
     scanDevices();
 }
@@ -33,7 +33,7 @@ void cnComm::scanDevices()
     names.clear();
     indices.clear();
 
-    const auto found = device->scan (CUsbIF::vendorId, CUsbIF::productId);
+    const auto found = device->scan (ids.vendorId, ids.productId);
 
     for (size_t j = 0; j < found.size(); ++j)
     {

@@ -26,7 +26,8 @@ public:
 
     static constexpr int invalidHandle = -1;
 
-    cnComm();
+    /** For the update-mode devices with these ids. */
+    explicit cnComm (UsbDeviceIds deviceIds);
     virtual ~cnComm();
 
     cnComm (const cnComm&) = delete;
@@ -70,6 +71,7 @@ private:
     bool reopenIfNeeded();
     void markClosed() noexcept;
 
+    const UsbDeviceIds ids;
     std::unique_ptr<UsbBulkDevice> device;
     int writeTimeoutMs = 5000;
     int readTimeoutMs = 30000;

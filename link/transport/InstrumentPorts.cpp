@@ -21,6 +21,11 @@ UsbPortIds instrumentPortIds (int mode)
     return { "0a67", { "5023", "5123" } };
 }
 
+UsbDeviceIds instrumentUpdateDeviceIds()
+{
+    return { 0x0a67, 0x8e00 };
+}
+
 std::vector<CdcPortInfo> selectInstrumentPorts (const std::vector<CdcPortInfo>& ports, int mode)
 {
     return withDisplayNames (selectUsbSerialPorts (ports, instrumentPortIds (mode)));

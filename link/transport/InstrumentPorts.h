@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CdcPortSource.h"
+#include "platform/UsbBulkDevice.h"
 
 #include <vector>
 
@@ -10,6 +11,10 @@
 
 /** Vendor 0a67; product 8f62 in update mode, 5023 or 5123 otherwise. */
 UsbPortIds instrumentPortIds (int mode);
+
+/** The Tarqatrone in firmware-update mode, a vendor USB device with bulk
+    pipes: vendor 0a67, product 8e00. */
+UsbDeviceIds instrumentUpdateDeviceIds();
 
 /** Keeps the instrument's ports among the given ones, in their order. Each
     gets the display name "MORDATRONE MRD27-" and its number among the

@@ -8,6 +8,9 @@
 
 namespace
 {
+// The ids the simulated unit shows in update mode.
+constexpr UsbDeviceIds updateIds { 0x0A67, 0x8E00 };
+
 class cnCommTest : public ::testing::Test
 {
 protected:
@@ -45,23 +48,23 @@ protected:
 TEST_F (cnCommTest, ListsOnlyDevicesWithBothIds)
 {
     unit.otherDevices = { { 0x1234, 0x8E00 }, { 0x0A67, 0x1111 } };
-    cnComm comm;
+    cnComm comm { updateIds };
     ASSERT_EQ (comm.indices.size(), 1u);
     EXPECT_EQ (comm.names[0], "Tarqatrone Update");
 
     UsbDeviceInfo info;
-    CUsbIF::getInstance().getDeviceInfo (0, info);
+    CUsbIF::getInstance().getDeviceInfo (updateIds, 0, info);
     EXPECT_EQ (info.friendlyName, "Tarqatrone Update");
     EXPECT_NE (info.instanceId.find ("VID_0A67&PID_8E00"), std::string::npos);
 
     std::string name;
-    EXPECT_EQ (CUsbIF::getInstance().getDeviceName (1, name, 1), 255);
+    EXPECT_EQ (CUsbIF::getInstance().getDeviceName (updateIds, 1, name, 1), 255);
     EXPECT_TRUE (name.empty());
 }
 
 TEST_F (cnCommTest, OpeningPastTheListLeavesTheHandlesAlone)
 {
-    cnComm comm;
+    cnComm comm { updateIds };
     ASSERT_TRUE (comm.openFirst());
     EXPECT_FALSE (comm.openDevice ((int) comm.indices.size()));
     EXPECT_TRUE (comm.isOpen());
@@ -71,7 +74,7 @@ TEST_F (cnCommTest, OpeningPastTheListLeavesTheHandlesAlone)
 
 TEST_F (cnCommTest, NothingMovesBeforeASuccessfulOpenFirst)
 {
-    cnComm comm;
+    cnComm comm { updateIds };
     const auto packet = helloPacket();
     std::uint8_t reply[512];
     EXPECT_FALSE (comm.writePacket (packet.data(), (int) packet.size()));
@@ -87,7 +90,7 @@ TEST_F (cnCommTest, NothingMovesBeforeASuccessfulOpenFirst)
 
 TEST_F (cnCommTest, ShortLateAndBrokenTransfers)
 {
-    cnComm comm;
+    cnComm comm { updateIds };
     comm.setTimeouts (100, 50);
     ASSERT_TRUE (comm.openFirst());
     std::uint8_t reply[512];
@@ -131,7 +134,7 @@ TEST_F (cnCommTest, ShortLateAndBrokenTransfers)
 
 TEST_F (cnCommTest, AVanishedDeviceIsReopenedOnceThenReportedFromTheMessageThread)
 {
-    cnComm comm;
+    cnComm comm { updateIds };
     comm.setTimeouts (100, 50);
     ASSERT_TRUE (comm.openFirst());
     comm.close();
@@ -156,8 +159,8 @@ TEST_F (cnCommTest, AVanishedDeviceIsReopenedOnceThenReportedFromTheMessageThrea
 TEST_F (cnCommTest, RepeatedOpensLeaveNothingClaimed)
 {
     {
-        cnComm comm;
-        cnComm watcher;
+        cnComm comm { updateIds };
+        cnComm watcher { updateIds };
 
         for (int i = 0; i < 20; ++i)
         {
