@@ -74,13 +74,7 @@ protected:
         {
             midiUnit = std::make_unique<InProcessInstrumentLink> (3);
             midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
-            midi->setInputs ({ "Through", "TARQATRONE" });
-            midi->setOutputs ({ "Through", "TARQATRONE" });
-            midi->setSendHandler ([this] (const juce::MidiMessage& message)
-            {
-                midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
-            });
-            midiUnit->setReceiver ([this] (const Bytes& frame) { midi->deliver (frame); });
+            midiUnit->plugInto (*midi);
         }
 
         editor = std::make_unique<TarqatroneManagerGui> (options);

@@ -139,13 +139,7 @@ protected:
         {
             midiUnit = std::make_unique<InProcessInstrumentLink> (setup.model, clock);
             midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
-            midi->setInputs ({ "Through", "TARQATRONE" });
-            midi->setOutputs ({ "Through", "TARQATRONE" });
-            midi->setSendHandler ([this] (const juce::MidiMessage& message)
-            {
-                midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
-            });
-            midiUnit->setReceiver ([this] (const Bytes& frame) { midi->deliver (frame); });
+            midiUnit->plugInto (*midi);
             options.port = std::make_shared<FakeSerialPort>();
             options.midi = midi;
         }

@@ -26,13 +26,7 @@ ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
     {
         midiUnit = std::make_unique<InProcessInstrumentLink> (model);
         midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
-        midi->setInputs ({ "Through", "TARQATRONE" });
-        midi->setOutputs ({ "Through", "TARQATRONE" });
-        midi->setSendHandler ([this] (const juce::MidiMessage& message)
-        {
-            midiUnit->sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
-        });
-        midiUnit->setReceiver ([this] (const std::vector<uint8_t>& frame) { midi->deliver (frame); });
+        midiUnit->plugInto (*midi);
         options.midi = midi;
     }
 

@@ -40,6 +40,17 @@ void InProcessInstrumentLink::setReceiver (FrameReceiver newReceiver)
     receiver = std::move (newReceiver);
 }
 
+void InProcessInstrumentLink::plugInto (FakeMidiBackend& midi)
+{
+    midi.setInputs ({ "Through", "TARQATRONE" });
+    midi.setOutputs ({ "Through", "TARQATRONE" });
+    midi.setSendHandler ([this] (const juce::MidiMessage& message)
+    {
+        sendToDevice (message.getRawData(), (std::size_t) message.getRawDataSize());
+    });
+    setReceiver ([&midi] (const std::vector<uint8_t>& frame) { midi.deliver (frame); });
+}
+
 int InProcessInstrumentLink::sendToDevice (const uint8_t* frame, std::size_t length)
 {
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimulatedInstrument.h"
+#include "fakes/FakeMidiBackend.h"
 #include "link/transport/ReceiveSilence.h"
 #include "link/dispatch/SysExTransport.h"
 
@@ -30,6 +31,12 @@ public:
         does: header checked, text handed to RecvFrame, receive time noted. */
     void connectTo (SysExMessageQueue& queue);
     void setReceiver (FrameReceiver receiver);
+
+    /** Plugs the instrument in behind fake MIDI ports named as the unit's
+        ("TARQATRONE", after a "Through" port): what the program sends there
+        reaches the instrument, its frames come back as MIDI input. Unplug with
+        setReceiver (nullptr) before the backend goes. */
+    void plugInto (FakeMidiBackend& midi);
 
     /** Runs f with the instrument locked (state, faults). */
     template <typename Function>
