@@ -36,7 +36,7 @@ namespace
         }
 
         bool isReached() const noexcept     { return reached.load(); }
-        void open() noexcept                { opened = true; }
+        void open()                         { opened = true; openedEvent.signal(); }
 
         /** The gate also opens by itself once the panel is on its way out. */
         std::function<bool()> opensWhen = [] { return false; };
@@ -61,8 +61,11 @@ namespace
                 {
                     gate.reached = true;
 
-                    for (int waited = 0; waited < 20000 && ! gate.opened && ! gate.opensWhen(); ++waited)
-                        juce::Thread::sleep (1);
+                    // Held until the test opens the gate, or the panel goes (checked
+                    // every few milliseconds); never longer than a test may take.
+                    const auto end = juce::Time::getMillisecondCounter() + 20000;
+                    while (! gate.opened && ! gate.opensWhen() && juce::Time::getMillisecondCounter() < end)
+                        gate.openedEvent.wait (5);
                 }
 
                 return inner->writeBulk (data, numBytes, timeoutMs);
@@ -76,6 +79,7 @@ namespace
         const int gatePacket;
         std::atomic<int> dataPackets { 0 };
         std::atomic<bool> reached { false }, opened { false };
+        juce::WaitableEvent openedEvent { true };
     };
 
     struct Box
