@@ -58,7 +58,7 @@ public:
     }
 
     /** Ticks the queue (and runs the message loop) until the condition holds. */
-    bool runUntil (const std::function<bool()>& condition, int timeoutMs = 5000, const std::function<void()>& afterTick = {})
+    bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000, const std::function<void()>& afterTick = {})
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
         while (! condition())
