@@ -4,6 +4,7 @@
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,21 @@ TEST (TargetSelectSwitch, ReportsTheHalfClickedToListenersLastAddedFirstWithoutS
 
     EXPECT_EQ (log, (std::vector<juce::String> { "b0", "a0", "b1", "a1", "b1", "a1" }));
 
+    // The instrument half lit in the line's colour (orange or teal), the computer half grey.
     for (bool morda : { false, true })
     {
         g_isMordaLine = morda;
-        saveTestArtefact (render (sourceSwitch), juce::String ("source-switch-instrument-") + Embedded::lineName (morda));
+        const auto image = render (sourceSwitch);
+        saveTestArtefact (image, juce::String ("source-switch-instrument-") + Embedded::lineName (morda));
+
+        const auto lineColour = [morda] (juce::Colour c)
+        {
+            const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+            return c.getAlpha() > 128 && (morda ? (g > r + 80 && b > r + 80) : (r > g + 60 && r > b + 120));
+        };
+        const auto half = image.getBounds().withTrimmedLeft (image.getWidth() / 2);
+        EXPECT_GT (pixels::count (image, half, lineColour), half.getWidth() * half.getHeight() / 3) << morda;
+        EXPECT_EQ (pixels::count (image, image.getBounds().withWidth (image.getWidth() / 2), lineColour), 0) << morda;
     }
     g_isMordaLine = false;
 }
