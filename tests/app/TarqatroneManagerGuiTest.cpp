@@ -12,6 +12,7 @@
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,19 @@ TEST_F (EditorFixture, MainWindowScreenshotsOfBothLines)
             const auto image = editor->createComponentSnapshot ({ 0, 0, 1440, 900 }, true, scale);
             EXPECT_EQ (image.getWidth(), juce::roundToInt (1440 * scale));
             saveTestArtefact (image, "main-window-" + juce::String (line).toLowerCase() + "-" + juce::String (percent));
+
+            // What the user sees at every size: the line's colour under the header, the first
+            // tile's number and name cells, and the status line's text.
+            SCOPED_TRACE (percent);
+            const auto at = [&] (int x, int y) { return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
+            const auto lineColour = juce::String (line) == "MORDATRONE" ? juce::Colour (0xff04a1a2) : juce::Colour (0xffcb4c13);
+            for (int x : { 100, 700, 1300 })
+                EXPECT_TRUE (pixels::isNear (at (x, 101), lineColour, 24)) << x;
+            EXPECT_TRUE (pixels::isNear (at (62, 235), juce::Colour (0xff525258), 12));
+            EXPECT_GT (pixels::count (image, (juce::Rectangle<float> (44.0f, 205.0f, 20.0f, 30.0f) * scale).toNearestInt(), pixels::near (juce::Colour (0xffe3e3e4), 40)), 2) << "the slot number";
+            EXPECT_TRUE (pixels::isNear (at (105, 220), juce::Colour (0xff36363a), 12));
+            const auto statusArea = juce::Rectangle<float> (50.0f, 835.0f, 400.0f, 28.0f) * scale;
+            EXPECT_GT (pixels::count (image, statusArea.toNearestInt(), pixels::near (juce::Colour (0xffb69234), 40)), 20);
         }
     }
 }
