@@ -33,7 +33,7 @@ struct LinkParts
     /** The bank slot manager: given, it gets its way to the unit and the
         job runner, which is then required. */
     BankDatManager* slotManager = nullptr;
-    std::shared_ptr<EditJobRunner> jobRunner;
+    std::shared_ptr<EditJobRunner> jobRunner {};
 };
 
 /** The one place where the link's objects are joined: the dispatcher gets its

@@ -386,7 +386,9 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
 
         // A multi rename on a single bank is no edit at all.
         if (! (i == 4 && ! isMulti (kind)))
+        {
             EXPECT_EQ (texts, said (refusal)) << "edit " << i;
+        }
 
         EXPECT_EQ (bytesOf (file), bytes) << "edit " << i;
     }

@@ -196,7 +196,9 @@ TEST_P (SwapRules, RefuseOrExchangeAsTheSlotRulesSay)
         EXPECT_EQ (status.take(), c.text.isEmpty() ? said() : said (c.text));
 
         if (c.text.isNotEmpty())
+        {
             EXPECT_EQ (bytesOf (file), bytes);
+        }
         else
             reference->swapPatches (c.target, selection);
 
@@ -347,7 +349,9 @@ TEST_P (Paste, FollowsTheClipboardRules)
         EXPECT_EQ (prints (bankOf (pane)), expectedAfter (c.pasted, before));
 
         if (c.text.isNotEmpty())
+        {
             EXPECT_EQ (bytesOf (file), bytes);
+        }
 
         expectFileMatchesPane (kind, pane);
         manager->releasePane (pane);

@@ -281,7 +281,9 @@ TEST_P (MordaRecordSplit, SplitsAtThePatchLength)
     EXPECT_EQ (slot.used != 0, c.expectedLength > 0);
 
     if (c.expectedLength > 0)
+    {
         EXPECT_EQ (slotBytes (slot), Bytes (record.begin(), record.begin() + c.expectedLength));
+    }
 
     EXPECT_EQ (extension.isPresent(), c.expectedBlockLength > 0);
 

@@ -123,7 +123,9 @@ TEST_P (ExportLayout, SheetHoldsTitleHeadersAndOneRowPerSlot)
     EXPECT_EQ (content.text (colourColumn + "3"), "#5");
     EXPECT_EQ (content.cells.at (colourColumn + "3").fillRgb, "FF7300");   // palette entry 4
     if (c.morda)
+    {
         EXPECT_EQ (content.text ("C3"), c.designer);
+    }
 
     // Named patches without a palette colour get no colour cell, nor do empty slots.
     EXPECT_EQ (content.text ("B4"), "Plain");

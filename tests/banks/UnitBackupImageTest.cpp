@@ -281,7 +281,9 @@ TEST_P (BackupFiles, PartlyFilledBanksAndEmptyPiecesAreLeftOut)
 
         for (const auto& entry : entries)
             if (entry.first.startsWith ("M"))
+            {
                 EXPECT_EQ (entry.second.getSize(), 29u) << entry.first;   // an empty multi bank file
+            }
     }
     else
     {

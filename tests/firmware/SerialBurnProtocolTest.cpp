@@ -142,7 +142,9 @@ TEST_F (SerialBurnProtocolTest, UnitNames)
         EXPECT_EQ (nameMismatch, c.mismatch) << c.unitName;
 
         if (! c.result)
+        {
             EXPECT_EQ (commandsOf (unit.requests()), (std::vector<int> { 0 })) << "nothing sent after a refused hello";
+        }
 
         updaterSerialPort().close();
     }

@@ -390,7 +390,9 @@ TEST_F (UsbBurnEngineTest, InjectedFaultsEndTheRunWithinItsBound)
         EXPECT_EQ (thrown, c.thrown) << c.name;
 
         if (thrown == 0)
+        {
             EXPECT_EQ (result, 1) << c.name;
+        }
 
         // Whatever the unit holds, the run failed; the second part was never begun.
         EXPECT_EQ (unit->flash[0x40020000] == a, c.firstWhole) << c.name;

@@ -159,7 +159,9 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
 
         EXPECT_EQ (sends, ! c.expected.empty()) << c.name;
         if (sends)
+        {
             EXPECT_EQ (payload.raw(), c.expected) << c.name;
+        }
     }
     g_isMordaLine = false;
 }

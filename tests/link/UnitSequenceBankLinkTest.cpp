@@ -123,7 +123,9 @@ TEST_F (ManagerOverUnit, AReleasedBankIsNamedByNoRequest)
     for (const auto& request : bench.proc.getRequests())
     {
         if (auto* list = dynamic_cast<ReqGetPatchListMsg*> (request.get()))
+        {
             EXPECT_EQ (list->singleTarget, nullptr);
+        }
     }
 
     EXPECT_TRUE (bench.runUntilIdle());

@@ -126,7 +126,8 @@ void PtySerialUpdateUnit::send (const Bytes& bytes)
 PtySerialUpdateUnit::Bytes PtySerialUpdateUnit::packet (int command, int index, const Bytes& payload, std::uint8_t firstMagicByte,
                                                         std::uint16_t checksumFlip, std::size_t payloadCut)
 {
-    Bytes bytes (headerSize);
+    const auto sent = payload.size() - payloadCut;
+    Bytes bytes (headerSize + sent);
     const auto length = (std::uint32_t) payload.size();
     const auto checksum = (std::uint16_t) (unitChecksum (payload.data(), payload.size()) ^ checksumFlip);
     bytes[0] = firstMagicByte;
@@ -139,7 +140,7 @@ PtySerialUpdateUnit::Bytes PtySerialUpdateUnit::packet (int command, int index, 
     bytes[9] = (std::uint8_t) (index >> 8);
     bytes[10] = (std::uint8_t) checksum;
     bytes[11] = (std::uint8_t) (checksum >> 8);
-    bytes.insert (bytes.end(), payload.begin(), payload.end() - (std::ptrdiff_t) payloadCut);
+    std::copy_n (payload.begin(), sent, bytes.begin() + headerSize);
     return bytes;
 }
 
