@@ -7,12 +7,20 @@ option (ORVEK_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" O
 # Targets that compile only code we do not write.
 set (ORVEK_FOREIGN_TARGETS orvek_juce orvek_juce_core)
 
-# g++ 12 reports juce::ListenerList's iterator bookkeeping as a dangling
-# pointer once an optimised build inlines it into our callers; the warning
-# is JUCE's but lands on our objects, where no system path can keep it out.
-# The debug build, which inlines nothing, keeps the check.
+# Optimised g++ 12 builds judge inlined library code by its flow:
+# - juce::ListenerList's iterator bookkeeping is reported as a dangling
+#   pointer in every caller; the code is JUCE's, but the warning lands on our
+#   objects, where no system path can keep it out, so it is off there.
+# - Copies inside std::vector (an insert behind a braced list) are reported
+#   as out of bounds where they are not; those stay warnings, shown but not
+#   fatal, so such a misreading cannot stop the program's build.
+# The debug build, which inlines nothing, keeps all three as errors.
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set (ORVEK_JUCE_INLINE_WARNINGS_OFF $<$<NOT:$<CONFIG:Debug>>:-Wno-dangling-pointer>)
+    set (optimised $<NOT:$<CONFIG:Debug>>)
+    set (ORVEK_OPTIMISED_FLOW_WARNINGS
+         $<${optimised}:-Wno-dangling-pointer>
+         $<${optimised}:-Wno-error=array-bounds>
+         $<${optimised}:-Wno-error=stringop-overflow>)
 endif()
 
 # orvek_apply_build_rules (directory)
@@ -25,7 +33,7 @@ function (orvek_apply_build_rules directory)
             AND NOT target IN_LIST ORVEK_FOREIGN_TARGETS)
             target_compile_options (${target} PRIVATE -Wall -Wextra
                                     $<$<BOOL:${ORVEK_WARNINGS_AS_ERRORS}>:-Werror>
-                                    ${ORVEK_JUCE_INLINE_WARNINGS_OFF})
+                                    ${ORVEK_OPTIMISED_FLOW_WARNINGS})
         endif()
     endforeach()
 

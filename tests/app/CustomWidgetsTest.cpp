@@ -83,7 +83,9 @@ TEST (CustomLabel, LetsClicksThroughAndHalvesItsAlphaWhenDisabled)
             const auto pixel = image.getPixelAt (x, y);
             strongestAlpha = juce::jmax (strongestAlpha, (int) pixel.getAlpha());
             if (pixel.getAlpha() == 0x80)
+            {
                 EXPECT_NEAR (pixel.getRed(), 0x90, 2);
+            }
         }
     EXPECT_EQ (strongestAlpha, 0x80);
 }

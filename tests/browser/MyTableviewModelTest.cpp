@@ -301,7 +301,9 @@ TEST_F (ModelFixture, FavouritesReorderAsATableOfCases)
             EXPECT_EQ (after[i], before[(size_t) order[i]]);
 
         if (order.empty())
+        {
             EXPECT_EQ (after, before);
+        }
     }
 
     EXPECT_TRUE (edits.take().empty());   // the favourites list is reordered by the pane, not the bank manager

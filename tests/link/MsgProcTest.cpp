@@ -132,7 +132,7 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
         { "write first-line patch", [] { return new ReqDownloadMsg (3, 4, three, 3, nullptr); }, 0, false, { 6, 0, 3, 4, 7, 8, 9 } },
         { "write second-line patch with its block",
           [] { return new ReqDownloadMsg (8, 1, mordaWithBlock.data(), static_cast<int> (mordaWithBlock.size()), nullptr); },
-          0, true, [] { Bytes p { 6, 0, 8, 1 }; p.insert (p.end(), mordaWithBlock.begin(), mordaWithBlock.end()); return p; }() },
+          0, true, payloadOf (6, joined ({ 8, 1 }, mordaWithBlock)) },
         { "write of nothing", [] { return new ReqDownloadMsg (3, 4, nullptr, 0, nullptr); }, 0, false, {} },
         { "write of a multi record", [] { return new ReqSetMultiPatchMsg (2, 6, three, 3, nullptr); }, 0, false, { 34, 0, 2, 6, 7, 8, 9 } },
         { "write of an empty multi record", [] { return new ReqSetMultiPatchMsg (2, 6, nullptr, 0, nullptr); }, 0, false, {} },

@@ -344,11 +344,9 @@ TEST_F (Queue, SlicedReplyIsJoinedAndTheLastAcknowledgementFollowsTheDispatch)
         reply[i] = static_cast<uint8_t> (i);
     const auto slice = [&] (int index)
     {
-        Bytes s { 22, 0, uint8_t (index), 3 };
         const auto begin = reply.begin() + index * 128;
         const auto end = reply.begin() + std::min<std::ptrdiff_t> (static_cast<std::ptrdiff_t> (reply.size()), (index + 1) * 128);
-        s.insert (s.end(), begin, end);
-        return s;
+        return payloadOf (22, joined ({ uint8_t (index), 3 }, Bytes (begin, end)));
     };
 
     receive (slice (0));

@@ -257,7 +257,9 @@ TEST_P (ListViewTest, EachColumnSortAppliedWritesThatOrderIntoTheFile)
             order.push_back (list.rows[i].number);
 
             if (i > 0)
+            {
                 EXPECT_FALSE (listRowSortsBefore (name, false, list.rows[i], list.rows[i - 1]));
+            }
         }
 
         list.startApplyOrder();
