@@ -24,11 +24,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <poll.h>
 #include <termios.h>
@@ -58,6 +60,7 @@ struct Options
     std::string device;              // an outside unit instead of the built-in one
     int deviceRate = 0;              // the outside unit's line rate, for the lower bound
     int serveModel = 0;              // > 0: only serve the built-in unit
+    int banks = 0;                   // > 0: only this many single banks, no multi banks
 };
 
 void printUsage()
@@ -65,11 +68,13 @@ void printUsage()
     std::cout <<
         "orvek_bench: backs up and restores a whole unit and times it.\n"
         "\n"
-        "  orvek_bench [--line tarqa|morda|both | --model 1-6] [--rate BAUD[,BAUD...]] [--slice BYTES]\n"
+        "  orvek_bench [--line tarqa|morda|both | --model 1-6] [--rate BAUD[,BAUD...]] [--slice BYTES] [--banks N]\n"
         "      Built-in simulated unit (models 3 and 6 unless given) over a\n"
         "      pseudo-terminal paced to each rate (0 = unpaced). Default: the line's\n"
         "      own rate (31250 MIDI for the Tarqatrone line, 256000 serial for the\n"
-        "      Mordatrone line), then unpaced.\n"
+        "      Mordatrone line), then unpaced. --banks N backs up and restores only\n"
+        "      the first N single banks and no multi banks: a whole Tarqatrone unit\n"
+        "      takes about an hour each way at MIDI rate.\n"
         "\n"
         "  orvek_bench --device PATH --model 1-6 [--rate BAUD] [--slice BYTES]\n"
         "      An outside unit on a serial device. --rate only feeds the lower bound.\n"
@@ -114,10 +119,14 @@ std::optional<Options> parseArguments (int argc, char** argv)
         else if (arg == "--device") options.device = value();
         else if (arg == "--model")  model = juce::String (value()).getIntValue();
         else if (arg == "--serve")  options.serveModel = juce::String (value()).getIntValue();
+        else if (arg == "--banks")  options.banks = juce::String (value()).getIntValue();
         else                        return std::nullopt;
     }
 
     if (options.serveModel != 0 && (options.serveModel < 1 || options.serveModel > 6))
+        return std::nullopt;
+
+    if (options.banks < 0 || options.banks > 8)
         return std::nullopt;
 
     if (model)
@@ -153,6 +162,19 @@ bool runUntil (const std::function<bool()>& condition, std::chrono::seconds limi
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+double medianOf (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double meanOf (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
 }
 
 /** Median time for a tiny frame to reach the simulated unit through an
@@ -192,10 +214,7 @@ double measureRoundTripSeconds()
     }
 
     ::close (fd);
-    if (trips.empty())
-        return 0.0;
-    std::sort (trips.begin(), trips.end());
-    return trips[trips.size() / 2];
+    return medianOf (trips);
 }
 
 struct PhaseResult
@@ -204,6 +223,7 @@ struct PhaseResult
     int64_t requests = 0;
     CountingSerialPort::Counts counts;
     double seconds = 0.0;
+    std::optional<PtyInstrumentPort::Gaps> gaps;   // the built-in unit's view
 };
 
 /** Where two images differ, in words; empty when equal. */
@@ -264,7 +284,7 @@ class BenchRun
 {
 public:
     BenchRun (int modelToUse, int rate, const Options& options)
-        : model (modelToUse), morda (modelToUse >= 5), lineRate (rate)
+        : model (modelToUse), morda (modelToUse >= 5), lineRate (rate), banks (options.banks)
     {
         g_isMordaLine = morda;
         sliceSize = options.sliceSize > 0 ? options.sliceSize
@@ -338,8 +358,8 @@ public:
     PhaseResult backup (UnitBackupImage& image)
     {
         juce::SparseSet<int> singles, multis;
-        singles.addRange ({ 0, 8 });
-        if (deviceHasMultiBanks (model))
+        singles.addRange ({ 0, banks > 0 ? banks : 8 });
+        if (deviceHasMultiBanks (model) && banks == 0)
             multis.addRange ({ 0, 5 });
 
         return timed ([&] (SequenceOutcome done) { unitBackup (singles, multis, morda, &image, std::move (done)); });
@@ -384,6 +404,7 @@ public:
     const int model;
     const bool morda;
     const int lineRate;
+    const int banks;
     int sliceSize = 0;
 
 private:
@@ -393,6 +414,8 @@ private:
         PhaseResult result;
         const auto before = port->getCounts();
         const auto requestsBefore = dispatcher->getQueuedRequestCount();
+        if (unit != nullptr)
+            unit->takeGaps();
         const auto start = Clock::now();
 
         startSequence ([&outcome] (bool succeeded) { outcome = succeeded; });
@@ -403,6 +426,8 @@ private:
         result.requests = dispatcher->getQueuedRequestCount() - requestsBefore;
         const auto after = port->getCounts();
         result.counts = { after.bytesOut - before.bytesOut, after.bytesIn - before.bytesIn, after.writes - before.writes };
+        if (unit != nullptr)
+            result.gaps = unit->takeGaps();
         return result;
     }
 
@@ -443,6 +468,12 @@ void printPhase (const BenchRun& run, const char* phase, const PhaseResult& r, d
                      "", "", "", "", overhead, overhead * 1000.0 / (double) r.requests,
                      overhead * 1000.0 / (double) std::max<uint64_t> (1, r.counts.writes),
                      (unsigned long long) r.counts.writes);
+    if (r.gaps)
+        std::printf ("%-11s %7s %6s %-8s gap at the unit, its reply to the next request: median %.3f ms, mean %.3f ms (%zu); "
+                     "slice to acknowledgement or next slice: median %.3f ms, mean %.3f ms (%zu)\n",
+                     "", "", "", "", medianOf (r.gaps->requests) / 1000.0, meanOf (r.gaps->requests) / 1000.0,
+                     r.gaps->requests.size(), medianOf (r.gaps->slices) / 1000.0, meanOf (r.gaps->slices) / 1000.0,
+                     r.gaps->slices.size());
     std::fflush (stdout);
 }
 

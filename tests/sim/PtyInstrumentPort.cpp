@@ -6,6 +6,7 @@
 #include <chrono>
 #include <poll.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -14,6 +15,11 @@ double nowMicros()
 {
     using namespace std::chrono;
     return (double) duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 1000.0;
+}
+
+int codeOf (const std::vector<uint8_t>& payload)
+{
+    return payload.size() < 2 ? -1 : payload[0] | (payload[1] << 8);
 }
 }
 
@@ -47,6 +53,34 @@ void PtyInstrumentPort::closeLink()
         ::close (masterFd);
         masterFd = -1;
     }
+}
+
+PtyInstrumentPort::Gaps PtyInstrumentPort::takeGaps()
+{
+    const std::lock_guard<std::mutex> guard (instrumentLock);
+    return std::exchange (gaps, {});
+}
+
+void PtyInstrumentPort::noteArrivingBytes (const uint8_t* bytes, std::size_t length, double nowUs)
+{
+    if (unitFinishedUs >= 0.0 && std::find (bytes, bytes + length, 0xF0) != bytes + length)
+    {
+        pendingGapUs = nowUs - unitFinishedUs;
+        unitFinishedUs = -1.0;
+    }
+}
+
+void PtyInstrumentPort::noteAcceptedFrames (std::size_t framesBefore)
+{
+    if (pendingGapUs < 0.0 || instrument.framesIn.size() <= framesBefore)
+        return;
+
+    // A slice answers the unit's acknowledgement and an acknowledgement its
+    // slice; a first slice after a reply starts the next request.
+    const auto code = codeOf (instrument.framesIn[framesBefore]);
+    const bool slice = code == 23 || (code == 22 && unitLastCode == 23);
+    (slice ? gaps.slices : gaps.requests).push_back (pendingGapUs);
+    pendingGapUs = -1.0;
 }
 
 void PtyInstrumentPort::PacedLine::push (const uint8_t* data, std::size_t length, double nowUs)
@@ -123,6 +157,7 @@ void PtyInstrumentPort::run()
             const auto got = ::read (masterFd, buffer.data(), buffer.size());
             if (got > 0)
             {
+                noteArrivingBytes (buffer.data(), (std::size_t) got, nowUs);
                 in.push (buffer.data(), (std::size_t) got, nowUs);
                 bytesReceived += got;
             }
@@ -131,7 +166,11 @@ void PtyInstrumentPort::run()
         const auto arrived = in.takeDue (nowUs);
         const auto now = clock();
         if (! arrived.empty())
+        {
+            const auto framesBefore = instrument.framesIn.size();
             instrument.receiveBytes (arrived.data(), arrived.size(), now);
+            noteAcceptedFrames (framesBefore);
+        }
 
         for (const auto& frame : instrument.takeDueFrames (now))
             out.push (frame.data(), frame.size(), nowUs);
@@ -141,6 +180,11 @@ void PtyInstrumentPort::run()
         {
             if (RawPseudoTerminal::writeAll (masterFd, leaving.data(), leaving.size()))
                 bytesSent += (int64_t) leaving.size();
+            if (leaving.back() == 0xF7 && ! out.hasBytes())
+            {
+                unitFinishedUs = nowMicros();
+                unitLastCode = instrument.framesOut.empty() ? -1 : codeOf (instrument.framesOut.back());
+            }
         }
 
         linesBusy = in.hasBytes() || out.hasBytes();

@@ -54,6 +54,18 @@ public:
         before it moves time on, so no reply is late through a busy machine. */
     bool isQuiet();
 
+    /** Gaps as the unit sees them, in microseconds: from the last byte of
+        what it sent leaving its end to the first byte of the program's next
+        frame arriving there. Slices and their acknowledgements apart from
+        the other requests. */
+    struct Gaps
+    {
+        std::vector<double> requests, slices;
+    };
+
+    /** The gaps since the last call. */
+    Gaps takeGaps();
+
 private:
     /** One direction of the line: bytes queue up and leave one byte time apart. */
     struct PacedLine
@@ -69,6 +81,8 @@ private:
     };
 
     void run();
+    void noteArrivingBytes (const uint8_t* bytes, std::size_t length, double nowUs);
+    void noteAcceptedFrames (std::size_t framesBefore);
 
     Clock clock;
     std::mutex instrumentLock;
@@ -82,6 +96,12 @@ private:
     std::atomic<int64_t> bytesReceived { 0 }, bytesSent { 0 };
     bool linesBusy = false;   // under instrumentLock
     std::thread thread;
+
+    // Guarded by instrumentLock.
+    Gaps gaps;
+    double unitFinishedUs = -1.0;   // when the unit's last byte left; < 0 once the program answered
+    double pendingGapUs = -1.0;     // measured, waiting for the frame to be told apart
+    int unitLastCode = -1;          // the code of the unit's last frame
 };
 
 /** For benches on a fake clock with units on real threads: waits until every
