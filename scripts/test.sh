@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and its tests, and runs every test.
-# Window tests need a display: they run under a virtual one.
+# The tests are built with AddressSanitizer and UndefinedBehaviorSanitizer, so
+# memory faults and undefined behaviour fail them. Window tests need a display:
+# they run under a virtual one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEK_BUILD_TESTS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEK_BUILD_TESTS=ON -DORVEK_SANITIZE=ON
 cmake --build build
 cd build
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
