@@ -97,11 +97,11 @@ std::vector<uint8_t> SysExFrame::build (const uint8_t* payload, std::size_t leng
 
     const auto text = base64Encode (checked.data(), checked.size());
 
-    std::vector<uint8_t> frame;
-    frame.reserve (headerBytes + text.size() + 1);
-    frame.insert (frame.end(), header, header + headerBytes);
-    frame.insert (frame.end(), text.begin(), text.end());
-    frame.push_back (endByte);
+    // Sized once and filled: g++ 12 misreads chained inserts into a reserved vector when optimising.
+    std::vector<uint8_t> frame (headerBytes + text.size() + 1);
+    std::copy (header, header + headerBytes, frame.begin());
+    std::copy (text.begin(), text.end(), frame.begin() + static_cast<std::ptrdiff_t> (headerBytes));
+    frame.back() = endByte;
     return frame;
 }
 

@@ -8,9 +8,10 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes frame (std::size_t textBytes, uint8_t fill = 'A')
 {
-    Bytes bytes { 0xF0, 0x00, 0x20, 0x2B, 0x00, 0x6F };
-    bytes.insert (bytes.end(), textBytes, fill);
-    bytes.push_back (0xF7);
+    const Bytes header { 0xF0, 0x00, 0x20, 0x2B, 0x00, 0x6F };
+    Bytes bytes (header.size() + textBytes + 1, fill);
+    std::copy (header.begin(), header.end(), bytes.begin());
+    bytes.back() = 0xF7;
     return bytes;
 }
 
