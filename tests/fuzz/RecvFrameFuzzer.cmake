@@ -2,8 +2,8 @@
 # sequences). The link library is instrumented so the fuzzer sees its coverage.
 target_compile_options (orvek_link PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr)
 
-add_executable (recv_frame_fuzzer ${CMAKE_CURRENT_LIST_DIR}/RecvFrameFuzzer.cpp)
-target_include_directories (recv_frame_fuzzer PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options (recv_frame_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr)
-target_link_options (recv_frame_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_libraries (recv_frame_fuzzer PRIVATE orvek_link)
+add_executable (fuzz_recv_frame ${CMAKE_CURRENT_LIST_DIR}/RecvFrameFuzzer.cpp)
+target_include_directories (fuzz_recv_frame PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options (fuzz_recv_frame PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr)
+target_link_options (fuzz_recv_frame PRIVATE -fsanitize=fuzzer,address,undefined)
+target_link_libraries (fuzz_recv_frame PRIVATE orvek_link)

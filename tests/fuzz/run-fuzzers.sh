@@ -24,7 +24,7 @@ seconds="${1:-60}"
 build=build-fuzz
 
 targets=(tarqa_single tarqa_multi morda_single morda_multi favourites backup_tarqa backup_morda
-         load_files firmware_package firmware_container)
+         load_files firmware_package firmware_container recv_frame)
 
 if [ -n "$total" ]; then
     seconds=$(( total / ${#targets[@]} ))
@@ -54,7 +54,7 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     log="$build/logs/$target.log"
-    mkdir -p "$corpus" "$findings"
+    mkdir -p "$corpus" "$findings" "$build/seeds/$target"
 
     # The file paths take large inputs: the hostile seeds are up to 1.3 MB,
     # and their second byte can stretch a file past every size cap.
