@@ -1,4 +1,5 @@
 #include "browser/MyTableListComponent.h"
+#include "banks/model/PatchFields.h"
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
@@ -46,7 +47,7 @@ void CategorySelectComponent::update (int newRow, int newColumnId, bool newMulti
         refilled = true;
     }
 
-    const auto category = juce::String::fromUTF8 (list.getRowCategory (row).c_str());
+    const auto category = PatchFields::textOf (list.getRowCategory (row));
     const auto index = getCategoryList (multi, mordaLine).indexOf (category);
 
     if (index >= 0)

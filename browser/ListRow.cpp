@@ -1,4 +1,5 @@
 #include "browser/ListRow.h"
+#include "banks/model/PatchFields.h"
 
 namespace
 {
@@ -52,8 +53,8 @@ bool listRowSortsBefore (const juce::String& column, bool forwards, const ListRo
     }
 
     if (column == "Category")
-        return byText (compareIgnoringCase (juce::String::fromUTF8 (a.category.c_str()),
-                                            juce::String::fromUTF8 (b.category.c_str())), forwards, a, b);
+        return byText (compareIgnoringCase (PatchFields::textOf (a.category),
+                                            PatchFields::textOf (b.category)), forwards, a, b);
 
     if (column == "Designer")
     {

@@ -1,4 +1,5 @@
 #include "banks/export/SpreadsheetExport.h"
+#include "banks/model/PatchFields.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/files/SettingsStore.h"
@@ -92,7 +93,7 @@ std::vector<ExportRow> readExportRows (const juce::String& bankFile)
         auto& row = rows[(size_t) slot];
         row.name = bank->getPatchName (slot);
         row.designer = hasDesigners ? bank->getPatchDesigner (slot) : juce::String();
-        row.category = juce::String::fromUTF8 (bank->getPatchCategory (slot).c_str());
+        row.category = PatchFields::textOf (bank->getPatchCategory (slot));
 
         // Colour numbers come from files: only 1..32 name a palette entry, 0 is no colour.
         const auto colour = (int) (int16_t) bank->getPatchColour (slot);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <string>
 
 /** Byte positions of the fields the program reads and edits inside patch and
     multi records; every other byte is opaque and copied unchanged. */
@@ -28,6 +29,14 @@ namespace PatchFields
 
     /** The text up to the first zero, reading no more than width bytes. */
     juce::String readText (const uint8_t* field, int width);
+
+    /** Text from bytes that come from a file or the unit and should be UTF-8.
+        Decoded character by character, so malformed bytes (a lone lead byte,
+        an overlong form) become characters too: JUCE's plain UTF-8 string
+        constructor sizes its copy by the decoded characters but copies the
+        raw bytes, and overruns its buffer on such input. */
+    juce::String textOf (const char* bytes, std::size_t length);
+    juce::String textOf (const std::string& bytes);
 
     /** Writes text cut to at most maxBytes bytes (never inside a character)
         followed by a zero; the bytes after that zero stay as they were. */

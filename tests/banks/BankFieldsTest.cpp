@@ -510,3 +510,49 @@ TEST (TarqaDatBank, CountsAndSavesOnlyWithAPath)
     bank->clearSlots();
     EXPECT_EQ (bank->countPatches(), 0);
 }
+
+TEST (PatchText, OnlyWellFormedUtf8IsTakenAndEveryResultCopiesSafely)
+{
+    struct Case { const char* name; std::string bytes; std::u32string expected; };
+    const Case cases[] = {
+        { "plain", "Bass Lead", U"Bass Lead" },
+        { "two- and three-byte characters", "Gr\xC3\xBCn \xE2\x82\xAC", U"Gr\u00FCn \u20AC" },
+        { "four-byte character", "\xF0\x9F\x8E\xB9", U"\U0001F3B9" },
+        { "lone continuation byte", "a\x80z", U"a\uFFFDz" },
+        { "lead byte without its continuation", "a\xC3z", U"a\uFFFDz" },
+        { "lead byte at the end", "ab\xE2\x82", U"ab\uFFFD\uFFFD" },
+        { "overlong forms", "\xC1\xBF\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD" },
+        { "surrogate and beyond U+10FFFF", "\xED\xA0\x80\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD" },
+        { "bytes never in UTF-8", "\xFF\xFE", U"\uFFFD\uFFFD" },
+        { "stops at the first zero", std::string ("ab\0cd", 5), U"ab" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto text = PatchFields::textOf (c.bytes);
+
+        std::u32string chars;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            chars.push_back ((char32_t) p.getAndAdvance());
+        EXPECT_EQ (chars, c.expected);
+
+        // Well-formed, so JUCE's own copies size and copy alike.
+        const auto* raw = text.toRawUTF8();
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw) + 1));
+        EXPECT_EQ (juce::String::fromUTF8 (raw).getNumBytesAsUTF8(), std::strlen (raw));
+    }
+}
+
+TEST (PatchText, AMalformedNameInABankReadsAsReplacementCharacters)
+{
+    SingleBankFixture f (true);
+    auto patch = makePatch (true, {}, 5120);
+    std::memcpy (patch.data() + 4, "Pad \xC1\xBF\xFF", 8);
+    std::memcpy (patch.data() + 44, "\xE0\x80 Keys", 8);
+    f.bank->setMordaPatchData (3, patch.data(), (int) patch.size());
+
+    EXPECT_EQ (f.bank->getPatchName (3), juce::String (juce::CharPointer_UTF8 ("Pad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD")));
+    EXPECT_EQ (PatchFields::textOf (f.bank->getPatchCategory (3)),
+               juce::String (juce::CharPointer_UTF8 ("\xEF\xBF\xBD\xEF\xBF\xBD Keys")));
+}

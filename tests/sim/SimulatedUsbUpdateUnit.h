@@ -2,6 +2,7 @@
 
 #include "platform/UsbBulkDevice.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,7 +50,7 @@ public:
     std::vector<std::pair<std::uint16_t, std::uint16_t>> otherDevices;   // listed before the unit
 
     // How it misbehaves
-    bool present = true;
+    std::atomic<bool> present { true };   // unplugged from the test thread while a worker opens
     int absentForOpens = 0;                // the next opens find nothing
     std::deque<DataAnswer> dataAnswers;    // answers to the next data packets, then all are taken
     int nonHelloRepliesFirst = 0;          // hello is answered by this many other replies first
