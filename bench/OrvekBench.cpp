@@ -6,7 +6,6 @@
 // side paces its bytes to a line rate. Outside unit: any serial device, e.g.
 // the other end of a pseudo-terminal served by another program.
 
-#include "CountingSerialPort.h"
 
 #include "link/LinkWiring.h"
 #include "link/transport/MidiDeviceBase.h"
@@ -20,6 +19,7 @@
 #include "banks/files/UnitBackupImage.h"
 #include "platform/CdcPortInfo.h"
 #include "platform/SerialPortTermios.h"
+#include "fakes/WatchedSerialPort.h"
 #include "sim/PtyInstrumentPort.h"
 
 #include <juce_events/juce_events.h>
@@ -221,7 +221,10 @@ struct PhaseResult
 {
     bool succeeded = false;
     int64_t requests = 0;
-    CountingSerialPort::Counts counts;
+    struct Counts
+    {
+        uint64_t bytesOut = 0, bytesIn = 0, writes = 0;
+    } counts;
     double seconds = 0.0;
     std::optional<PtyInstrumentPort::Gaps> gaps;   // the built-in unit's view
 };
@@ -310,7 +313,7 @@ public:
         queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
         dispatcher = std::make_unique<MsgProc> (*queue, nullptr, true);
 
-        port = std::make_shared<CountingSerialPort> (std::make_shared<SerialPortTermios>());
+        port = std::make_shared<WatchedSerialPort> (std::make_shared<SerialPortTermios>());
         MidiDeviceBase::Options linkOptions;
         linkOptions.port = port;
         linkOptions.queue = queue.get();
@@ -408,11 +411,16 @@ public:
     int sliceSize = 0;
 
 private:
+    PhaseResult::Counts countsNow() const
+    {
+        return { (uint64_t) port->bytesWritten.load(), (uint64_t) port->bytesRead.load(), (uint64_t) port->writes.load() };
+    }
+
     PhaseResult timed (const std::function<void (SequenceOutcome)>& startSequence)
     {
         std::optional<bool> outcome;
         PhaseResult result;
-        const auto before = port->getCounts();
+        const auto before = countsNow();
         const auto requestsBefore = dispatcher->getQueuedRequestCount();
         if (unit != nullptr)
             unit->takeGaps();
@@ -424,7 +432,7 @@ private:
         result.seconds = secondsSince (start);
         result.succeeded = outcome.value_or (false);
         result.requests = dispatcher->getQueuedRequestCount() - requestsBefore;
-        const auto after = port->getCounts();
+        const auto after = countsNow();
         result.counts = { after.bytesOut - before.bytesOut, after.bytesIn - before.bytesIn, after.writes - before.writes };
         if (unit != nullptr)
             result.gaps = unit->takeGaps();
@@ -436,7 +444,7 @@ private:
     std::unique_ptr<SysExMessageQueue> queue;
     std::unique_ptr<MsgProc> dispatcher;
     std::unique_ptr<LinkWiring> wiring;
-    std::shared_ptr<CountingSerialPort> port;
+    std::shared_ptr<WatchedSerialPort> port;
     std::unique_ptr<MidiDeviceBase> link;
 };
 

@@ -7,7 +7,8 @@
 #include <memory>
 
 /** A serial port that counts what passes through the one it wraps: the bytes
-    written, the reads under way, the reads started and the bytes they returned. A read started
+    written and the writes (the link writes one whole frame at a time), the
+    reads under way, the reads started and the bytes they returned. A read started
     after the last bytes came back means the read job has handed those bytes on. */
 class WatchedSerialPort final : public SerialPort
 {
@@ -25,7 +26,10 @@ public:
     {
         const auto written = port->write (b, n);
         if (written > 0)
+        {
             bytesWritten += written;
+            ++writes;
+        }
         return written;
     }
     PlatformError getLastError() const override           { return port->getLastError(); }
@@ -53,6 +57,6 @@ public:
 
     std::shared_ptr<SerialPort> port;
     std::atomic<int> readsInside { 0 }, readsStarted { 0 };
-    std::atomic<int64_t> bytesRead { 0 }, bytesWritten { 0 };
+    std::atomic<int64_t> bytesRead { 0 }, bytesWritten { 0 }, writes { 0 };
     std::atomic<int> readWithBytes { 0 };
 };
