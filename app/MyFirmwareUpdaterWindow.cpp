@@ -8,6 +8,7 @@
 #include "banks/files/UserFolders.h"
 #include "firmware/BurnContext.h"
 #include "platform/CUsbIF.h"
+#include "platform/RegularFileInputStream.h"
 #include "resources/Embedded.h"
 
 MyFirmwareUpdaterWindow* theUpdaterWindow = nullptr;
@@ -283,7 +284,8 @@ void MyFirmwareUpdaterWindow::loadFirmwareFileAsync (const juce::String& path)
         else
             file = std::make_shared<DatFileTarqa>();
 
-        const auto ok = file->loadFromFile (std::make_shared<juce::FileInputStream> (juce::File (path))) == 0;
+        // A pipe under the chosen name is refused rather than read for ever.
+        const auto ok = file->loadFromFile (std::make_shared<RegularFileInputStream> (juce::File (path))) == 0;
 
         juce::MessageManager::callAsync ([safe, file, morda, path, ok]
         {

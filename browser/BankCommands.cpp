@@ -13,6 +13,7 @@
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/UserFolders.h"
 #include "link/transport/MidiDeviceBase.h"
+#include "platform/RegularFileInputStream.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -154,7 +155,7 @@ bool isTarqaBankArchive (const juce::String& path, bool isMulti)
     reader skips records past the end, which is how a cut-off file looks). */
 bool isWholeMordaBank (const juce::File& file, bool isMulti)
 {
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file);
     MordaBankImage image;
 
     if (in.failedToOpen() || ! image.read (in, isMulti ? MordaBankFormat::multiTag : MordaBankFormat::singleTag,
@@ -355,7 +356,7 @@ bool copyFile (const juce::String& source, const juce::String& target)
     // Read whole (bank files are bounded) so the target appears only complete,
     // and never over a file that came into being meanwhile.
     juce::MemoryBlock bytes;
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file);
     const juce::File destination (target);
 
     if (in.failedToOpen() || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes)

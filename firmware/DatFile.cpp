@@ -1,5 +1,7 @@
 #include "DatFile.h"
 
+#include "platform/RegularFileInputStream.h"
+
 void DatFile::clear()
 {
     loaded = false;
@@ -25,6 +27,18 @@ int DatFile::loadFromFile (std::shared_ptr<juce::InputStream> stream)
         {
             clear();
             errorText = "The file could not be opened.";
+            return 1;
+        }
+    }
+    else if (auto* regularFile = dynamic_cast<RegularFileInputStream*> (stream.get()))
+    {
+        path = regularFile->getFile().getFullPathName();
+
+        if (regularFile->failedToOpen())
+        {
+            clear();
+            errorText = regularFile->isNotRegularFile() ? "The file is not a regular file (it may be a pipe or a device)."
+                                                        : "The file could not be opened.";
             return 1;
         }
     }

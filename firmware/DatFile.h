@@ -17,8 +17,9 @@ public:
     /** Reads the file from the stream; 0 on success, non-zero on failure. */
     virtual int load (std::shared_ptr<juce::InputStream> stream) = 0;
 
-    /** Takes path from a file stream (empty for any other stream) and loads
-        it; 1 for a null stream or a file that did not open, else what load
+    /** Takes path from a file stream (juce::FileInputStream or
+        RegularFileInputStream; empty for any other stream) and loads it; 1
+        for a null stream or a file that did not open, else what load
         returns. */
     int loadFromFile (std::shared_ptr<juce::InputStream> stream);
 

@@ -4,6 +4,7 @@
 #include "FirmwareContainer.h"
 #include "UsbBurnEngine.h"
 #include "link/transport/InstrumentPorts.h"
+#include "platform/RegularFileInputStream.h"
 
 namespace
 {
@@ -100,12 +101,12 @@ namespace
         }
 
         const juce::File file (container.path);
-        auto checkStream = std::make_shared<juce::FileInputStream> (file);
+        auto checkStream = std::make_shared<RegularFileInputStream> (file);
 
         if (checkStream->failedToOpen() || ! readFirmwareContainer (checkStream))
             return nullptr;
 
-        auto stream = std::make_shared<juce::FileInputStream> (file);
+        auto stream = std::make_shared<RegularFileInputStream> (file);
         return stream->failedToOpen() ? nullptr : stream;
     }
 

@@ -5,6 +5,7 @@
 #include "banks/state/SharedState.h"
 #include "banks/files/ZipHelpers.h"
 #include "banks/files/ZipIntegrity.h"
+#include "platform/RegularFileInputStream.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,7 +23,10 @@ namespace BankFileForms
 
         if (g_isMordaLine)
         {
-            juce::FileInputStream in (bankFileAt (path));
+            RegularFileInputStream in (bankFileAt (path));
+
+            if (in.isNotRegularFile())
+                bank.setDamageText (notRegularFileText (path));
 
             if (in.failedToOpen())
                 return -1;
@@ -34,6 +38,9 @@ namespace BankFileForms
         juce::MemoryBlock bytes;
         bool isFactoryFile = false;
         const auto found = readTarqaBankFile (path, bytes, isFactoryFile);
+
+        if (found == BankFileResult::notRegularFile)
+            bank.setDamageText (notRegularFileText (path));
 
         if (found != 0)
             return found > 0 ? 0 : -1;

@@ -1,6 +1,7 @@
 #include "banks/files/BankFileSupport.h"
 
 #include "banks/model/ConstantTables.h"
+#include "platform/RegularFileInputStream.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -146,15 +147,16 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
 
     const auto file = bankFileAt (path);
 
-    if (! file.existsAsFile())
-        return file.exists() ? -1 : 1;
+    if (! file.exists())
+        return 1;
 
-    if (file.getSize() > BankFileLimits::maxBankFileBytes)
-        return -1;
+    RegularFileInputStream in (file);
 
-    juce::FileInputStream in (file);
+    if (in.isNotRegularFile())
+        return BankFileResult::notRegularFile;
 
-    if (in.failedToOpen() || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+    if (in.failedToOpen() || in.getTotalLength() > BankFileLimits::maxBankFileBytes
+         || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
         return -1;
 
     // Every zip archive, even one without entries, starts with a "PK" record.
@@ -167,4 +169,10 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
 
     isFactory = isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
     return 0;
+}
+
+juce::String notRegularFileText (const juce::String& path)
+{
+    const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+    return "The file " + name + " is not a regular file (it may be a pipe or a device) and was not read.";
 }

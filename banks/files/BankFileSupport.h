@@ -56,7 +56,19 @@ uint32_t readUInt32LE (const uint8_t* bytes) noexcept;
 bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce::int64 totalBytes) noexcept;
 
 /** Reads a Tarqatrone bank file whole for loading. Returns 1 when no file
-    exists at the path, -1 when it exists but cannot be read, is larger than
-    any bank file or is not a zip archive, else 0 with bytes filled and
-    isFactory telling whether its MD5 digest is a factory bank's. */
+    exists at the path, notRegularFile when something other than a regular
+    file has the name (it is not opened in a way that could block), -1 when
+    it exists but cannot be read, is larger than any bank file or is not a zip
+    archive, else 0 with bytes filled and isFactory telling whether its MD5
+    digest is a factory bank's. */
 int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory);
+
+namespace BankFileResult
+{
+    constexpr int notRegularFile = -2;
+}
+
+/** The sentence that refuses a name holding a pipe, device, socket or folder
+    instead of a file: "The file x.tarqa is not a regular file (...) and was
+    not read." */
+juce::String notRegularFileText (const juce::String& path);

@@ -1,6 +1,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/ZipHelpers.h"
+#include "platform/RegularFileInputStream.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -96,8 +97,10 @@ bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, c
 
     if (target.exists())
     {
-        // A folder or an unreadable file gives the all-zero digest, which never matches.
-        const auto installed = target.existsAsFile() ? juce::MD5 (target) : juce::MD5();
+        // A folder, a pipe or an unreadable file gives the all-zero digest,
+        // which never matches; a pipe is never opened in a way that could block.
+        RegularFileInputStream installedFile (target);
+        const auto installed = installedFile.failedToOpen() ? juce::MD5() : juce::MD5 (installedFile);
 
         if (installed.toHexString() == md5Hex)
             return true;

@@ -6,27 +6,51 @@
 /** The one way XML text from a file (the favourites list, the settings file)
     is parsed. JUCE's parser recurses once per element level, so a document of
     some tens of thousands of nested elements overflows the stack whatever its
-    byte size; a byte cap alone does not bound that. The text is scanned first
-    and refused when its elements nest deeper than the format can have, or
-    when it holds a document type declaration (none of our formats has one, and
-    it is where entity definitions would come from). */
+    byte size; a byte cap alone does not bound that.
+
+    So the text is first read the way that parser reads it, step by step but
+    without recursion: closing tags end at their first '>', quotes count only
+    in an opening tag's attribute values, an unknown entity whose name starts
+    with '<' is parsed as elements, and comments, CDATA sections, processing
+    instructions and the header are skipped where the parser skips them. The
+    parse runs only when the elements it would open nest no deeper than the
+    format can have and the parser would come to an end inside the text. */
 namespace GuardedXml
 {
     /** Nesting of each format: the root element is level 1. */
     constexpr int listDepth = 2;        // <list><patch .../></list>
     constexpr int settingsDepth = 1;    // <Config .../>
 
-    /** True when the UTF-8 text's elements nest at most maxDepth levels, every
-        tag, comment, CDATA section and processing instruction is closed and
-        there is no "<!DOCTYPE" or other "<!" declaration. Linear in the size
-        of the text, with no recursion. */
-    bool nestingWithin (const char* text, size_t numBytes, int maxDepth) noexcept;
+    /** What JUCE's parser would do with a text. */
+    struct Reading
+    {
+        /** The deepest element level it would open (the document element is
+            level 1; 0 when it opens none). Counting stops at limit + 1. */
+        int depth = 0;
+
+        /** False when it would never return (a processing instruction before
+            text inside an element), would read past the end of the text (a
+            cut-off "&#x" reference), would build a string JUCE mishandles (a
+            character reference that is no Unicode character), or would take
+            entities from a document type declaration; also for text that is
+            not well-formed UTF-8. */
+        bool isSafe = true;
+    };
+
+    /** Reads the text as the parser would, without building anything; linear
+        in the text's size for a bounded limit, and with no recursion. */
+    Reading read (const juce::String& text, int limit);
+
+    /** True when the parser may be given the text: it is safe and nests at
+        most maxDepth levels. */
+    bool nestingWithin (const juce::String& text, int maxDepth);
 
     /** The parsed document, or null when the text fails nestingWithin or does
         not parse. */
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth);
 
-    /** Reads the file (at most maxBytes, well-formed UTF-8) and parses it as
-        above; null when it is missing, larger, not UTF-8 or refused. */
+    /** Reads the file (a regular file of at most maxBytes, well-formed UTF-8)
+        and parses it as above; null when it is missing, not a regular file,
+        larger, not UTF-8 or refused. */
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, int maxDepth, juce::int64 maxBytes);
 }

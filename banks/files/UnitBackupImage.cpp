@@ -9,6 +9,7 @@
 #include "banks/state/SharedState.h"
 #include "banks/files/ZipHelpers.h"
 #include "banks/files/ZipIntegrity.h"
+#include "platform/RegularFileInputStream.h"
 
 namespace
 {
@@ -152,11 +153,11 @@ bool UnitBackupImage::load (const juce::String& path)
 
     const auto file = bankFileAt (path);
 
-    if (! file.existsAsFile())
-        return false;
-
     // One stream for the whole archive: entries are read through it in turn.
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file);
+
+    if (in.isNotRegularFile())
+        damageText = notRegularFileText (path);
 
     if (in.failedToOpen())
         return false;
@@ -164,7 +165,7 @@ bool UnitBackupImage::load (const juce::String& path)
     juce::ZipFile zip (in);
 
     // A damaged entry refuses the whole backup: nothing of it may reach a unit.
-    juce::FileInputStream checkStream (file);
+    RegularFileInputStream checkStream (file);
     juce::String damagedEntry;
 
     if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))

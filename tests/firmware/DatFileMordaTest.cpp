@@ -1,6 +1,8 @@
 #include "FirmwareFileBuilder.h"
 
 #include "firmware/DatFileMorda.h"
+#include "platform/RegularFileInputStream.h"
+#include "tests/support/FifoWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,29 @@ TEST (DatFileMorda, KeepsTheStreamOnlyWhenThereIsNoFile)
     EXPECT_EQ (file.loadFromFile (memoryStream (Bytes (64))), 1);
     EXPECT_FALSE (file.loaded);
     EXPECT_TRUE (file.unitNames.empty());
+}
+
+TEST (DatFileMorda, FirmwareFileMustBeARegularFileAndAPipeIsNeverWaitedOn)
+{
+    const auto bytes = oneUnit().build();
+    juce::TemporaryFile temp ("firmware");
+    ASSERT_TRUE (temp.getFile().replaceWithData (bytes.data(), bytes.size()));
+
+    DatFileMorda file;
+    ASSERT_EQ (file.loadFromFile (std::make_shared<RegularFileInputStream> (temp.getFile())), 0);
+    EXPECT_EQ (file.path, temp.getFile().getFullPathName());
+
+    juce::TemporaryFile pipe ("pipe.firmware");
+    ASSERT_TRUE (makeFifo (pipe.getFile()));
+
+    {
+        FifoWatchdog watchdog (pipe.getFile());
+        EXPECT_EQ (file.loadFromFile (std::make_shared<RegularFileInputStream> (pipe.getFile())), 1);
+        watchdog.finish();
+        EXPECT_FALSE (watchdog.fired()) << "the firmware load blocked on the FIFO";
+    }
+
+    EXPECT_FALSE (file.loaded);
+    EXPECT_EQ (file.path, pipe.getFile().getFullPathName());
+    EXPECT_TRUE (file.errorText.contains ("not a regular file"));
 }

@@ -23,6 +23,35 @@ namespace hostile
         return open.repeatedString (open, levels) + close.repeatedString (close, levels);
     }
 
+    /** The closing tag that quotes what follows: JUCE's parser ends a closing
+        tag at its first '>', so levels elements open after it:
+        <list><p></p "<a><a>...<a>"></list>. */
+    inline juce::String quotedClosingTagXml (int levels)
+    {
+        return "<list><p></p \"" + juce::String ("<a>").repeatedString ("<a>", levels) + "\"></list>";
+    }
+
+    /** An unknown entity whose name is elements: the parser reads the name
+        as markup, levels deep: <list>&<a><a>...;</list>. */
+    inline juce::String entityNestedXml (int levels)
+    {
+        return "<list>&" + juce::String ("<a>").repeatedString ("<a>", levels) + ";</list>";
+    }
+
+    /** A processing instruction before text inside an element: the parser
+        goes round one loop for ever. */
+    inline juce::String processingInstructionBeforeTextXml()
+    {
+        return "<Config><?x?>text</Config>";
+    }
+
+    /** count '&' without a ';' after them: each one makes the parser scan the
+        rest of the text again. */
+    inline juce::String ampersandRunXml (int count)
+    {
+        return "<Config>" + juce::String ("&").repeatedString ("&", count) + "</Config>";
+    }
+
     /** One Mordatrone patch record: 5120 patch bytes and an extension block
         of blockBytes (its first word says so). */
     inline std::vector<uint8_t> largeMordaRecord (int32_t blockBytes)
@@ -60,6 +89,38 @@ namespace hostile
         }
 
         out.insert (out.end(), record.begin(), record.end());
+        return out;
+    }
+
+    /** A Mordatrone bank whose every slot's index entry points at one record
+        with a large extension block: copied per slot it would cost 128 (or
+        256 in a multi) times the block. */
+    inline std::vector<uint8_t> sharedExtensionMordaBank (bool multi, int32_t blockBytes = 1000000)
+    {
+        return amplifiedMordaBank (multi, 128, blockBytes);
+    }
+
+    /** A Mordatrone single bank whose 128 records all have an extension
+        block of blockBytes and overlap, each starting 4 bytes after the one
+        before: the data area repeats the block length, so every record's
+        block header is valid, and the file is little larger than one record. */
+    inline std::vector<uint8_t> overlappingExtensionMordaBank (int32_t blockBytes = 1000000)
+    {
+        const int32_t recordBytes = 5120 + blockBytes;
+        std::vector<uint8_t> out (16, 0);
+        std::memcpy (out.data(), "MORDASINGLEBANK", 15);
+        appendInt32LE (out, 0);
+        out.push_back (0);
+        appendInt32LE (out, 128);
+        appendInt32LE (out, 29 + 128 * 12);
+
+        for (int slot = 0; slot < 128; ++slot)
+            for (auto field : { slot, slot * 4, recordBytes })
+                appendInt32LE (out, field);
+
+        for (int word = 0; word < (recordBytes + 128 * 4) / 4; ++word)
+            appendInt32LE (out, blockBytes);
+
         return out;
     }
 }
