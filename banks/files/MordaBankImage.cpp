@@ -55,7 +55,23 @@ bool MordaBankImage::holds (juce::int64 offset, juce::int64 length) const noexce
     return regionFits (dataBase, offset, length, size());
 }
 
+juce::int64 MordaBankImage::extensionBytesIn (juce::int64 recordLength) noexcept
+{
+    const auto block = recordLength - patchBytes;
+
+    if (block <= extensionHeaderBytes || block > BankFileLimits::maxExtensionBlockBytes)
+        return 0;
+
+    return block - extensionHeaderBytes;
+}
+
+bool MordaBankImage::canHoldExtensions (juce::int64 totalBytes) const noexcept
+{
+    return totalBytes <= size() - headerBytes - (juce::int64) count * entryBytes;
+}
+
 std::atomic<juce::int64> MordaBankImage::recordsTaken { 0 };
+std::atomic<juce::int64> MordaBankImage::extensionBytesRead { 0 };
 
 const uint8_t* MordaBankImage::recordAt (juce::int64 offset) const noexcept
 {

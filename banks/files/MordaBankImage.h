@@ -74,9 +74,26 @@ public:
         return chosen;
     }
 
+    /** The extension bytes a record of this length gives its slot: what
+        follows the patch beyond the block's header, when that is a block the
+        reader keeps (longer than the header, at most the largest block). */
+    static juce::int64 extensionBytesIn (juce::int64 recordLength) noexcept;
+
+    /** True when extension blocks of totalBytes in all fit in the file beside
+        its header and index. The records of a written bank never overlap, so
+        a file whose index gives more than that makes the reader copy the same
+        bytes into many slots (one 1 MB block pointed at by every slot would
+        cost 128 MB, a backup of such banks gigabytes): it is refused, and
+        reading a bank never keeps more extension bytes than the file holds. */
+    bool canHoldExtensions (juce::int64 totalBytes) const noexcept;
+
     /** Records taken out of bank images since the program started; lets
         tests and the benchmark see what reading a bank costs. */
     static std::atomic<juce::int64> recordsTaken;
+
+    /** Extension bytes the record reader has allocated since the program
+        started (readMordaRecord); the same for memory. */
+    static std::atomic<juce::int64> extensionBytesRead;
 
 private:
     juce::MemoryBlock file;

@@ -152,6 +152,16 @@ int MultiTarqaDat::readMordaBank (juce::InputStream& in)
             && image.holds (image.indexField (i, 5), image.indexField (i, 6));
     });
 
+    juce::int64 extensionBytes = 0;
+
+    for (auto i : chosen)
+        if (i >= 0)
+            extensionBytes += MordaBankImage::extensionBytesIn (image.indexField (i, 4))
+                            + MordaBankImage::extensionBytesIn (image.indexField (i, 6));
+
+    if (! image.canHoldExtensions (extensionBytes))
+        return -1;
+
     for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {
         const auto i = chosen[(size_t) slot];

@@ -149,6 +149,15 @@ int TarqaDat::readMordaBank (juce::InputStream& in)
         return image.holds (image.indexField (i, 1), image.indexField (i, 2));
     });
 
+    juce::int64 extensionBytes = 0;
+
+    for (auto i : chosen)
+        if (i >= 0)
+            extensionBytes += MordaBankImage::extensionBytesIn (image.indexField (i, 2));
+
+    if (! image.canHoldExtensions (extensionBytes))
+        return -1;
+
     for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {
         const auto i = chosen[(size_t) slot];
@@ -204,5 +213,6 @@ int readMordaRecord (juce::InputStream& record, MordaPatchSlot& slot, PatchExten
     extension.extraLength = (uint32_t) (remainder - extensionHeaderBytes);
     extension.extra = std::make_unique<uint8_t[]> (extension.extraLength);
     std::memcpy (extension.extra.get(), data + patchBytes + extensionHeaderBytes, extension.extraLength);
+    MordaBankImage::extensionBytesRead += extension.extraLength;
     return 0;
 }

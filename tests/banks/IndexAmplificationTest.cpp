@@ -10,9 +10,10 @@ namespace
 {
     using hostile::appendInt32LE;
 
+    /** Many index entries over one plain 5120-byte record (no extension block). */
     Bytes amplifiedFile (bool multi, int entries)
     {
-        return hostile::amplifiedMordaBank (multi, entries, 256 * 1024);
+        return hostile::amplifiedMordaBank (multi, entries, 0);
     }
 
     template <class Bank>
@@ -27,13 +28,13 @@ namespace
 
 TEST (IndexAmplification, EachSlotIsReadOnceWhateverTheIndexHolds)
 {
-    // 20,000 entries of a 262 kB record would copy 5 GB if every entry were read.
+    // Every entry read would copy the record 20,000 times.
     ScopedLine line (true);
     auto single = std::make_unique<TarqaDat>();
     const auto singleFile = amplifiedFile (false, 20000);
     EXPECT_EQ (recordsReadLoading (*single, singleFile), 128);
     EXPECT_TRUE (single->isFull());
-    EXPECT_EQ (single->extensions[127].blockLength, 256u * 1024u);
+    EXPECT_EQ (single->mordaSlots[127].length, 5120);
 
     auto multi = std::make_unique<MultiTarqaDat>();
     EXPECT_EQ (recordsReadLoading (*multi, amplifiedFile (true, 20000)), 3 * 128);
@@ -84,4 +85,125 @@ TEST (IndexAmplification, BackupHoldingAmplifiedBanksDeflatedReadsEachSlotOnce)
     EXPECT_EQ (MordaBankImage::recordsTaken.load() - before, 128 + 3 * 128);
     EXPECT_TRUE (image->banks[0].isFull());
     EXPECT_EQ (image->multis[0].countComplete(), 128);
+}
+
+//==============================================================================
+namespace
+{
+    template <class Bank>
+    int readCountingExtensions (Bank& bank, const Bytes& file, juce::int64& extensionBytes)
+    {
+        const auto before = MordaBankImage::extensionBytesRead.load();
+        juce::MemoryInputStream in (file.data(), file.size(), false);
+        const auto result = bank.readMordaBank (in);
+        extensionBytes = MordaBankImage::extensionBytesRead.load() - before;
+        return result;
+    }
+
+    /** A bank file of 128 patches, each with its own extension block. */
+    Bytes bankWithDistinctExtensions (uint32_t extraBytes)
+    {
+        auto bank = std::make_unique<TarqaDat>();
+
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            const auto patch = mordaPatch (slot);
+            bank->setMordaPatchData (slot, patch.data(), (int) patch.size());
+            const auto extension = makeExtension (slot, extraBytes);
+            bank->setPatchExtension (slot, &extension);
+        }
+
+        juce::MemoryOutputStream out;
+        EXPECT_EQ (bank->writeMordaBank (out), 0);
+        return Bytes (static_cast<const uint8_t*> (out.getData()), static_cast<const uint8_t*> (out.getData()) + out.getDataSize());
+    }
+}
+
+TEST (ExtensionAmplification, OneBlockForEverySlotIsRefusedBeforeAnythingIsCopied)
+{
+    // Copied per slot, a 1,000,000-byte block would cost 128 MB for a 1 MB
+    // file (256 MB as a multi). What a bank keeps of extensions is bounded by
+    // the file's own bytes, so the file is refused and nothing is copied.
+    ScopedLine line (true);
+    juce::int64 extensionBytes = -1;
+
+    const auto singleFile = hostile::sharedExtensionMordaBank (false);
+    auto single = std::make_unique<TarqaDat>();
+    EXPECT_EQ (readCountingExtensions (*single, singleFile, extensionBytes), -1);
+    EXPECT_LE (extensionBytes, (juce::int64) singleFile.size());
+    EXPECT_EQ (single->countPatches(), 0);
+
+    const auto multiFile = hostile::sharedExtensionMordaBank (true);
+    auto multi = std::make_unique<MultiTarqaDat>();
+    EXPECT_EQ (readCountingExtensions (*multi, multiFile, extensionBytes), -1);
+    EXPECT_LE (extensionBytes, (juce::int64) multiFile.size());
+    EXPECT_EQ (multi->countComplete(), 0);
+
+    // Records that overlap by all but four bytes share their blocks the same way.
+    const auto overlapping = hostile::overlappingExtensionMordaBank();
+    auto shifted = std::make_unique<TarqaDat>();
+    EXPECT_EQ (readCountingExtensions (*shifted, overlapping, extensionBytes), -1);
+    EXPECT_LE (extensionBytes, (juce::int64) overlapping.size());
+
+    // Loaded from a file, the bank is refused like any other unreadable bank.
+    TempFolder temp;
+    const auto file = temp / "shared.Mordatrone";
+    ASSERT_TRUE (file.replaceWithData (singleFile.data(), singleFile.size()));
+    EXPECT_EQ (std::make_unique<TarqaDat>()->load (file.getFullPathName()), -1);
+}
+
+TEST (ExtensionAmplification, BanksWithTheirOwnBlocksKeepThemAll)
+{
+    ScopedLine line (true);
+    const auto file = bankWithDistinctExtensions (6048);
+    auto bank = std::make_unique<TarqaDat>();
+    juce::int64 extensionBytes = 0;
+    ASSERT_EQ (readCountingExtensions (*bank, file, extensionBytes), 0);
+    EXPECT_EQ (extensionBytes, 128 * 6048);
+    EXPECT_LE (extensionBytes, (juce::int64) file.size());
+    EXPECT_TRUE (bank->isFull());
+
+    for (int slot : { 0, 77, 127 })
+    {
+        const auto expected = makeExtension (slot, 6048);
+        ASSERT_TRUE (bank->extensions[slot].isPresent());
+        EXPECT_EQ (bank->extensions[slot].blockLength, 6060u);
+        EXPECT_EQ (std::memcmp (bank->extensions[slot].extra.get(), expected.extra.get(), 6048), 0);
+    }
+}
+
+TEST (ExtensionAmplification, BackupOfSharedBlockBanksCostsNoMoreThanItHolds)
+{
+    // Eight banks and five multis of one shared 1,000,000-byte block, deflated:
+    // a backup of about a hundred kilobytes that would take gigabytes read per slot.
+    ScopedLine line (true);
+    TempFolder temp;
+    juce::ZipFile::Builder builder;
+    const auto single = hostile::sharedExtensionMordaBank (false), multi = hostile::sharedExtensionMordaBank (true);
+    juce::int64 inflatedBytes = 0;
+
+    for (int bank = 0; bank < 8; ++bank)
+    {
+        builder.addEntry (new juce::MemoryInputStream (single.data(), single.size(), true), 9,
+                          juce::String::charToString ((juce::juce_wchar) ('A' + bank)), juce::Time (0));
+        inflatedBytes += (juce::int64) single.size();
+    }
+
+    for (int m = 1; m <= 5; ++m)
+    {
+        builder.addEntry (new juce::MemoryInputStream (multi.data(), multi.size(), true), 9, "M" + juce::String (m), juce::Time (0));
+        inflatedBytes += (juce::int64) multi.size();
+    }
+
+    const auto archive = archiveOf (builder);
+    EXPECT_LT (archive.getSize(), 1024u * 1024u);
+    const auto file = temp / "shared.Mordatronebackup";
+    ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+
+    auto image = std::make_unique<UnitBackupImage>();
+    const auto before = MordaBankImage::extensionBytesRead.load();
+    image->load (file.getFullPathName());
+    EXPECT_LE (MordaBankImage::extensionBytesRead.load() - before, inflatedBytes);
+    EXPECT_EQ (image->banks[0].countPatches(), 0);
+    EXPECT_EQ (image->multis[4].countComplete(), 0);
 }
