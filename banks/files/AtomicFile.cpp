@@ -1,7 +1,10 @@
 #include "banks/files/AtomicFile.h"
 
 #include "platform/FolderSync.h"
+#include "platform/LockedNewFile.h"
 
+#include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +13,13 @@ namespace
     // A chain of links longer than the system follows is a loop.
     constexpr int maxLinkHops = 40;
 
-    /** Removes hidden temporary files an interrupted replacement of target
-        left beside it; they are never the file itself, so nothing of the
-        user's is touched. */
+    // Names already taken are tried again with other digits this many times.
+    constexpr int maxNameAttempts = 16;
+
+    /** Removes hidden temporary files that an interrupted replacement of
+        target left beside it; they are never the file itself, so nothing of
+        the user's is touched. The temporary file of a replacement still
+        running, in this process or another, is locked and stays. */
     void removeStaleTemporaryFiles (const juce::File& target)
     {
         const auto folder = target.getParentDirectory();
@@ -22,10 +29,42 @@ namespace
         {
             const auto file = entry.getFile();
 
-            if (isTemporaryFileOf (target, file.getFileName()) && ! file.isSymbolicLink())
-                file.deleteFile();
+            if (isTemporaryFileOf (target, file.getFileName()))
+                removeFileUnlessLocked (file);
         }
     }
+
+    /** A new, locked, hidden temporary file beside target. Its digits carry
+        the process id, so writers in two processes never pick one name. */
+    std::unique_ptr<LockedNewFile> createTemporaryFileFor (const juce::File& target)
+    {
+        const auto processBits = (juce::uint64) (juce::uint32) ::getpid() << 32;
+
+        for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+        {
+            const auto digits = juce::String::toHexString ((juce::int64) (processBits | (juce::uint32) juce::Random::getSystemRandom().nextInt()));
+            const auto name = "." + target.getFileNameWithoutExtension() + "_temp" + digits + target.getFileExtension();
+            auto temporary = std::make_unique<LockedNewFile> (target.getSiblingFile (name));
+
+            if (temporary->isLocked())
+                return temporary;
+        }
+
+        return {};
+    }
+
+    /** Deletes the temporary file on every early return, before its lock goes. */
+    struct TemporaryFileRemover
+    {
+        const juce::File& file;
+        bool isKept = false;
+
+        ~TemporaryFileRemover()
+        {
+            if (! isKept)
+                file.deleteFile();
+        }
+    };
 }
 
 juce::File resolveLinkedFile (const juce::File& target)
@@ -82,9 +121,13 @@ bool replaceFileAtomically (const juce::File& requested, const void* data, size_
 
     removeStaleTemporaryFiles (target);
 
-    // Deletes itself on every early return; after a successful rename there is nothing left to delete.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto& temporaryFile = temporary.getFile();
+    const auto temporary = createTemporaryFileFor (target);
+
+    if (temporary == nullptr)
+        return false;
+
+    const auto& temporaryFile = temporary->getFile();
+    TemporaryFileRemover remover { temporaryFile };
 
     {
         juce::FileOutputStream out (temporaryFile, 8192);
@@ -113,8 +156,13 @@ bool replaceFileAtomically (const juce::File& requested, const void* data, size_
     if (existed && ::chmod (temporaryFile.getFullPathName().toRawUTF8(), old.st_mode & 0777) != 0)
         return false;
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    // One rename, so whoever reads the file sees the old bytes or the new,
+    // whole (JUCE's move first deletes a target that is not there yet, which
+    // can be another writer's file that arrived meanwhile).
+    if (::rename (temporaryFile.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         return false;
+
+    remover.isKept = true;
 
     // The rename is only durable once the folder's entries are on disk; the
     // new content is in place either way, so a failed sync does not fail the save.

@@ -11,7 +11,10 @@
     A symbolic link is followed: the file it points to is replaced and the
     link stays a link. A read-only file is refused and left as it is. Hidden
     temporary files that an interrupted earlier replacement of the same file
-    left behind are removed first.
+    left behind are removed first; the temporary file is locked while it is
+    written, so one that another replacement (in this process or another) is
+    still writing is told apart and left alone, and two programs saving one
+    file both succeed, the last rename winning whole.
 
     Returns false (leaving the old file as it was and no temporary file
     behind) when any step fails, when the file is read-only, when the target

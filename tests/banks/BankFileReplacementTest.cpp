@@ -2,6 +2,7 @@
 
 #include "banks/files/AtomicFile.h"
 #include "banks/files/ZipHelpers.h"
+#include "platform/LockedNewFile.h"
 
 #include <csignal>
 #include <functional>
@@ -339,4 +340,94 @@ TEST (BankFileReplacement, KilledSavesLeaveAWholeFileAndTheirTemporariesGoWithTh
 
     ASSERT_TRUE (replaceFileAtomically (target, first.data(), first.size()));
     EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "killed.Mordatrone" }));
+}
+
+TEST (BankFileReplacement, TwoProgramsSavingOneBankBothSucceedAndTheFileIsAlwaysWhole)
+{
+    // Each program's save first clears temporary files that interrupted saves
+    // left; the other program's live temporary file must never be one of them.
+    ScopedLine line (true);
+    TempFolder temp;
+    const auto target = temp / "shared.Mordatrone";
+    constexpr int saves = 300;
+
+    auto bankOf = [] (int writer)
+    {
+        auto bank = std::make_unique<TarqaDat>();
+
+        for (int slot = 0; slot < 16; ++slot)
+        {
+            const auto patch = mordaPatch (writer * 1000 + slot);
+            bank->setMordaPatchData (slot, patch.data(), (int) patch.size());
+        }
+
+        return bank;
+    };
+
+    const auto ours = bankOf (1), theirs = bankOf (2);
+    ASSERT_TRUE (theirs->saveToFile (target.getFullPathName()));
+    const auto theirBytes = fileBytes (target);
+    ASSERT_TRUE (ours->saveToFile (target.getFullPathName()));
+    const auto ourBytes = fileBytes (target);
+
+    const auto other = ::fork();
+    ASSERT_GE (other, 0);
+
+    if (other == 0)
+    {
+        int failed = 0;
+
+        for (int i = 0; i < saves; ++i)
+            if (! theirs->saveToFile (target.getFullPathName()))
+                ++failed;
+
+        ::_exit (juce::jmin (failed, 255));
+    }
+
+    int failed = 0, notWhole = 0;
+
+    for (int i = 0; i < saves; ++i)
+    {
+        if (! ours->saveToFile (target.getFullPathName()))
+            ++failed;
+
+        const auto now = fileBytes (target);
+
+        if (now != ourBytes && now != theirBytes)
+            ++notWhole;
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (other, &status, 0), other);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "saves that failed in the other program";
+    EXPECT_EQ (failed, 0);
+    EXPECT_EQ (notWhole, 0);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "shared.Mordatrone" }));
+}
+
+TEST (BankFileReplacement, CleanupTakesOnlyTemporaryFilesThatNoWriterHolds)
+{
+    TempFolder temp;
+    const auto target = temp / "held.tarqa";
+    const auto live = temp / ".held_temp1a2b3c.tarqa";
+    const auto stale = temp / ".held_temp4d5e6f.tarqa";
+    ASSERT_TRUE (stale.replaceWithText ("left by a save that was killed"));
+
+    {
+        // A save in progress, as another program's would be.
+        LockedNewFile writing (live);
+        ASSERT_TRUE (writing.isLocked());
+        EXPECT_FALSE (LockedNewFile (live).isLocked());    // its name is taken
+
+        const Bytes bytes { 1, 2, 3 };
+        ASSERT_TRUE (replaceFileAtomically (target, bytes.data(), bytes.size()));
+        EXPECT_TRUE (live.existsAsFile());
+        EXPECT_FALSE (stale.exists());
+        EXPECT_FALSE (removeFileUnlessLocked (live));
+    }
+
+    // Its writer gone, the file is stale.
+    EXPECT_TRUE (removeFileUnlessLocked (live));
+    EXPECT_FALSE (live.exists());
 }
