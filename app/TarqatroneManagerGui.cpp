@@ -479,13 +479,16 @@ void TarqatroneManagerGui::resized()
 
 void TarqatroneManagerGui::timerCallback()
 {
-    auto* resizeCover = getResizeCover();
-
-    if (environment.isMouseButtonDown() || resizeCover == nullptr || ! resizeCover->isVisible())
+    if (const auto* resizeCover = getResizeCover();
+        environment.isMouseButtonDown() || resizeCover == nullptr || ! resizeCover->isVisible())
         return;
 
     applyWindowScale();
-    resizeCover->setVisible (false);
+
+    // Looked up again: a change of picture set rebuilds the toolbar, and the cover with it.
+    if (auto* resizeCover = getResizeCover())
+        resizeCover->setVisible (false);
+
     repaint();
 }
 

@@ -4,9 +4,11 @@ std::vector<juce::String> runNameWindow (MyAlertWindow& window)
 {
     if (auto* parent = MyAlertWindow::getDialogParent())
     {
-        window.setVisible (true);
+        // Made a child while it is hidden: shown first, it would take the system's keyboard focus
+        // as a window of its own and lose it to nothing when it moved into the main window.
         parent->addChildComponent (window);
         window.centreWithSize (window.getWidth(), window.getHeight());
+        window.setVisible (true);
     }
     else
     {

@@ -10,6 +10,10 @@ const char* const MyAlertWindow::emptyText = "The new name is empty.";
 
 namespace
 {
+// Within one order the editors follow each other from the top down.
+constexpr int nameEditorFocusOrder = 1;
+constexpr int buttonFocusOrder = 2;
+
 juce::Component::SafePointer<juce::Component>& dialogParent()
 {
     static juce::Component::SafePointer<juce::Component> parent;
@@ -29,11 +33,17 @@ MyAlertWindow::MyAlertWindow (const juce::String& title, const juce::String& mes
     addButton ("    OK    ", 1);
     addButton ("CANCEL", 0);
 
-    // The framework's OK would close at once; this one checks the names first.
     for (auto* child : getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            // The framework's OK would close at once; this one checks the names first.
             if (button->getButtonText() == "    OK    ")
                 button->onClick = [this] { confirm(); };
+
+            // The framework puts its buttons first in the keyboard focus order, so a new window
+            // would give its keys to OK; the name editors come before them.
+            button->setExplicitFocusOrder (buttonFocusOrder);
+        }
 }
 
 MyAlertWindow::~MyAlertWindow()
@@ -97,6 +107,7 @@ juce::TextEditor* MyAlertWindow::addNameEditor (const juce::String& editorName, 
     editor->addListener (&textListener);
     editor->setInputRestrictions (maxLength);
     editor->setSelectAllWhenFocused (false);
+    editor->setExplicitFocusOrder (nameEditorFocusOrder);
 
     // A pasted text may fit the character limit and still be too wide in bytes.
     juce::Component::SafePointer<juce::TextEditor> safeEditor (editor);

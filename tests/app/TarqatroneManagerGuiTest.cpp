@@ -358,3 +358,89 @@ TEST_F (EditorFixture, ToolbarButtonsReachThePanesThroughTheBrowserPair)
     EXPECT_TRUE (pumpMessagesUntil ([&gui] { return gui.getStatusLine().getText() == "Select one patch to rename."; }));
     pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
 }
+
+TEST_F (EditorFixture, DragsAcrossTheSmallPictureSetRescaleTheWindowBothWaysAndSaveTheSize)
+{
+    startWith (100);
+    auto window = openWindow();
+    ASSERT_NE (editor, nullptr);
+
+    juce::Component* corner = nullptr;
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+
+    // The pointer follows the corner, far below the editor's top: a drag by the corner.
+    bool buttonDown = false;
+    editor->environment.mouseScreenPosition = [&] { return corner->getScreenBounds().getCentre(); };
+    editor->environment.isMouseButtonDown = [&] { return buttonDown; };
+
+    // Drags the window's corner by this many units, releases it and waits for the editor's timer to re-scale.
+    const auto dragCornerBy = [&] (juce::Point<float> offset)
+    {
+        const auto start = corner->getLocalBounds().getCentre().toFloat();
+        buttonDown = true;
+        corner->mouseDown (leftMouseEvent (*corner, start));
+        corner->mouseDrag (leftMouseEvent (*corner, start + offset * 0.5f, start, true));
+        corner->mouseDrag (leftMouseEvent (*corner, start + offset, start, true));
+        ASSERT_NE (editor->getResizeCover(), nullptr);
+        EXPECT_TRUE (editor->getResizeCover()->isVisible());
+        corner->mouseUp (leftMouseEvent (*corner, start + offset, start, true));
+        buttonDown = false;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor->getResizeCover()->isVisible(); }));
+        pumpMessages();
+    };
+
+    // What the user sees after each drag: the window's own picture and the tiles, not the cover;
+    // the toolbar's Rename button from the picture set of the new size.
+    const auto checkWindow = [&] (const juce::String& name)
+    {
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto image = editor->createComponentSnapshot ({ 0, 0, 1440, 900 }, true, scale);
+        saveTestArtefact (image, "main-window-dragged-" + name);
+
+        const auto at = [&] (int x, int y) { return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
+        // The line's colour under the header: a thin rule, so looked for in a band at any scale.
+        for (int x : { 100, 700, 1300 })
+        {
+            const auto band = (juce::Rectangle<float> ((float) x, 96.0f, 20.0f, 10.0f) * scale).toNearestInt();
+            EXPECT_GT (pixels::count (image, band, pixels::near (juce::Colour (0xffcb4c13), 40)), 4) << name << " " << x;
+        }
+        EXPECT_TRUE (pixels::isNear (at (62, 235), juce::Colour (0xff525258), 12)) << name;
+        EXPECT_TRUE (pixels::isNear (at (105, 220), juce::Colour (0xff36363a), 12)) << name;
+
+        const auto rename = (Toolbar::layoutOf (Toolbar::renamePatch).bounds.toFloat() * scale).toNearestInt();
+        EXPECT_GT (pixels::count (image, rename, [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.6f; }), 20) << name;
+    };
+
+    const auto savedSize = []
+    {
+        resetSettings();
+        loadSettings();
+        return getLastSizeFactor();
+    };
+
+    // From 100 % down to the smallest window: across 80 %, to the small pictures.
+    dragCornerBy ({ -2000.0f, -2000.0f });
+    const auto smallScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    EXPECT_LE (smallScale, 0.8f);
+    EXPECT_FALSE (editor->getModeSwitch().hasLargePictures());
+    EXPECT_FALSE (editor->getConnectPanel().hasLargePictures());
+    EXPECT_EQ (editor->getVersionPanel().getSizePercent(), juce::jmax (60, juce::roundToInt (smallScale * 100.0f)));
+    EXPECT_EQ (savedSize(), editor->getVersionPanel().getSizePercent());
+    EXPECT_EQ (editor->getSizeSelector().getSelectedId(), 0);
+    checkWindow ("small");
+    const auto smallPictureWidth = editor->getToolbar()->getButton (Toolbar::renamePatch)->getNormalImage().getWidth();
+
+    // And up again past 80 %: the large pictures.
+    dragCornerBy ({ 900.0f, 560.0f });
+    const auto largeScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    EXPECT_GT (largeScale, 0.8f);
+    EXPECT_TRUE (editor->getModeSwitch().hasLargePictures());
+    EXPECT_TRUE (editor->getConnectPanel().hasLargePictures());
+    EXPECT_EQ (savedSize(), editor->getVersionPanel().getSizePercent());
+    EXPECT_EQ (editor->getVersionPanel().getSizePercent(), juce::jlimit (60, 150, juce::roundToInt (largeScale * 100.0f)));
+    checkWindow ("large");
+    EXPECT_EQ (editor->getToolbar()->getButton (Toolbar::renamePatch)->getNormalImage().getWidth(), 2 * smallPictureWidth);
+}
