@@ -58,12 +58,9 @@ void MsgProc::setInstance (MsgProc* dispatcher)
 }
 
 MsgProc::MsgProc (SysExMessageQueue& queueToUse, TransferProgressSink* progressSink, bool runTimer)
-    : queue (queueToUse), progress (progressSink)
+    : queue (queueToUse), progress (progressSink), runsTimer (runTimer)
 {
     queue.setResponsePoster ([this] (CommRespMessage::Ptr response) { postMessage (response.get()); });
-
-    if (runTimer)
-        startTimer (1);
 }
 
 MsgProc::~MsgProc()
@@ -82,6 +79,21 @@ void MsgProc::tick()
     // A Cancel or a finished window is all this tick does.
     if (updateProgress())
         moveRequestsToQueue();
+}
+
+void MsgProc::timerCallback()
+{
+    tick();
+
+    if (isIdle())
+        stopTimer();
+}
+
+bool MsgProc::isIdle() const
+{
+    // A window left cancelled or finished is closed by the next tick.
+    return pending.empty() && inFlight.empty()
+        && (progress == nullptr || progress->getState() == TransferProgressSink::noWindow);
 }
 
 void MsgProc::moveRequestsToQueue()
@@ -166,7 +178,12 @@ void MsgProc::handleMessage (const juce::Message& message)
     if (dynamic_cast<AbortSendingMessage*> (&posted) != nullptr)
         handleAbort();
     else if (auto* request = dynamic_cast<ComnReqMessage*> (&posted))
+    {
         pending.emplace_back (request);
+
+        if (runsTimer && ! isTimerRunning())
+            startTimer (1);
+    }
     else if (auto* response = dynamic_cast<CommRespMessage*> (&posted))
         handleResponse (*response);
 }

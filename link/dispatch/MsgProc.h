@@ -34,6 +34,10 @@ namespace DispatcherText
     queued, or an error response that answers nothing ends the sequence with
     the communication error rather than leaving it waiting forever.
 
+    Its 1 ms timer runs only while a request is pending or in flight, or the
+    progress window still has something to show or close; an idle program
+    is not woken by it.
+
     Threads: postMessage from any thread; everything else on the message
     thread, except getProgressSink()->addMultis. */
 class MsgProc : public juce::MessageListener,
@@ -74,7 +78,8 @@ public:
 
     /** A dispatcher over queue: it installs itself as the queue's response
         poster. queue and progress (which may be null: no window at all) must
-        outlive it. With runTimer false nothing moves until tick() is called. */
+        outlive it. With runTimer false the timer is never armed and nothing
+        moves until tick() is called. */
     MsgProc (SysExMessageQueue& queue, TransferProgressSink* progress, bool runTimer = true);
     ~MsgProc() override;
 
@@ -82,6 +87,9 @@ public:
 
     /** One timer step: the progress window, then requests into the queue. */
     void tick();
+
+    /** True while the timer is armed. */
+    bool isTicking() const noexcept { return isTimerRunning(); }
 
     /** Shows text (or, when empty, the burn or communication text) on the
         status line and drops the connection. Callable from callbacks. */
@@ -131,7 +139,8 @@ public:
     int64_t getQueuedRequestCount() const noexcept { return queuedRequests; }
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
+    bool isIdle() const;
 
     bool updateProgress();
     void moveRequestsToQueue();
@@ -148,6 +157,7 @@ private:
     UnitBankFinder* unitBanks = nullptr;
     DispatcherLink* link = nullptr;
     juce::ListenerList<Listener> listeners;
+    const bool runsTimer;
 
     std::deque<ComnReqMessage::Ptr> pending;
     std::deque<ComnReqMessage::Ptr> inFlight;

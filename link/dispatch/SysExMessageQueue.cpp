@@ -33,7 +33,8 @@ void SysExMessageQueue::DeleteInstance()
 }
 
 SysExMessageQueue::SysExMessageQueue (SysExTransport* transportToUse, ResponsePoster poster, bool runTimer)
-    : transport (transportToUse),
+    : runsTimer (runTimer),
+      transport (transportToUse),
       responsePoster (std::move (poster)),
       shortPool (poolSize),
       heapPool (poolSize),
@@ -43,8 +44,7 @@ SysExMessageQueue::SysExMessageQueue (SysExTransport* transportToUse, ResponsePo
       buildBuffer (buildCapacity)
 {
     frameBuffer.reserve (16384);
-    if (runTimer)
-        startTimer (1);
+    decodeArea.reserve (SysExFrame::maxDecodedBytes + 3);
 }
 
 SysExMessageQueue::~SysExMessageQueue()
@@ -135,7 +135,52 @@ int SysExMessageQueue::PutQueue()
     if (wasIdle)
         sendNewHead();
 
+    armTimer();
     return 0;
+}
+
+void SysExMessageQueue::armTimer()
+{
+    if (runsTimer && ! isTimerRunning())
+        startTimer (1);
+}
+
+void SysExMessageQueue::timerCallback()
+{
+    tick();
+
+    // Nothing to time out: sleep until the next request is queued. A reply
+    // that empties the ring on the receiving thread leaves this to the tick.
+    bool idle = false;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        idle = stopped || head == tail;
+    }
+
+    if (idle)
+    {
+        stopTimer();
+        releaseTransferBuffers();
+    }
+}
+
+// Each lock on its own: the receiving thread takes the receive lock before
+// the queue's.
+void SysExMessageQueue::releaseTransferBuffers()
+{
+    {
+        const std::lock_guard<std::mutex> receiving (receiveLock);
+        reassembly.releaseBuffer();
+    }
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (head == tail)
+        {
+            for (auto& slice : slicePool)
+                std::vector<uint8_t>().swap (slice);
+            std::fill (sliceInUse.begin(), sliceInUse.end(), false);
+        }
+    }
 }
 
 QueueRecord* SysExMessageQueue::allocateRecord (const uint8_t* payload, int length)
@@ -367,7 +412,7 @@ bool SysExMessageQueue::SendReq (const uint8_t* payload, std::size_t length, Que
     }
 
     const bool sent = SendFrame (slicePool[0].data(), slicePool[0].size(), record);
-    slicePool[0].clear();
+    std::vector<uint8_t>().swap (slicePool[0]);
     sliceInUse[0] = false;
     currentSlice = 0;
     return sent;
@@ -422,8 +467,7 @@ void SysExMessageQueue::RecvFrame (const char* text, std::size_t length)
 {
     const std::lock_guard<std::mutex> receiving (receiveLock);
 
-    std::vector<uint8_t> payload;
-    switch (SysExFrame::decodeText (text, length, payload))
+    switch (SysExFrame::decodeChecked (text, length, decodeArea))
     {
         case SysExFrame::DecodeStatus::ok:
             break;
@@ -437,13 +481,16 @@ void SysExMessageQueue::RecvFrame (const char* text, std::size_t length)
             return;
     }
 
-    const auto code = SysExPayload::codeOf (payload.data(), payload.size());
+    const auto* payload = decodeArea.data() + SysExFrame::crcBytes;
+    const auto size = decodeArea.size() - SysExFrame::crcBytes;
+    const auto code = SysExPayload::codeOf (payload, size);
+
     if (code == REQ_DATA_SLICE)
-        handleSlice (payload.data() + 2, payload.size() - 2);
+        handleSlice (payload + 2, size - 2);
     else if (code == RESP_DATA_SLICE)
-        handleSliceAck (payload.data() + 2, payload.size() - 2);
+        handleSliceAck (payload + 2, size - 2);
     else
-        DispatchRecv (payload.data(), payload.size());
+        DispatchRecv (payload, size);
 }
 
 void SysExMessageQueue::handleSlice (const uint8_t* data, std::size_t length)
@@ -466,9 +513,8 @@ void SysExMessageQueue::handleSlice (const uint8_t* data, std::size_t length)
 
     if (outcome == SliceReassembly::Outcome::complete)
     {
-        const auto whole = reassembly.payload();
-        if (whole.size() >= 2)
-            DispatchRecv (whole.data(), whole.size());
+        if (reassembly.size() >= 2)
+            DispatchRecv (reassembly.data(), reassembly.size());
     }
 
     // The last acknowledgement follows the dispatch of the whole payload.
@@ -491,7 +537,7 @@ void SysExMessageQueue::handleSliceAck (const uint8_t* data, std::size_t length)
         return;
 
     SendFrame (slicePool[next].data(), slicePool[next].size(), nullptr);
-    slicePool[next].clear();
+    std::vector<uint8_t>().swap (slicePool[next]);
     sliceInUse[next] = false;
     currentSlice = index + 1;
 }

@@ -48,6 +48,11 @@ struct QueueRecord
     still there leaves its silent state; a request the link cannot send at all
     (the port is closed) is given up on at once.
 
+    The timer runs only while a request waits in the ring: queueing arms it
+    and the tick that finds the ring empty or the queue stopped disarms it,
+    so an idle program is not woken every millisecond. The buffers a
+    transfer grew (slices, reassembly, frame) are given back then too.
+
     Threads: the timer (message thread) runs tick(); the link's receiving
     thread runs RecvFrame(); the dispatcher assembles and queues payloads on
     the message thread. One lock guards pools, ring, records and slices; a
@@ -71,12 +76,13 @@ public:
     static constexpr int midiSliceSize = 128;
     static constexpr int serialSliceSize = 8192;
 
-    /** The program's queue, created on first use with its 1 ms timer running. */
+    /** The program's queue, created on first use; its 1 ms timer runs while
+        a request waits. */
     static SysExMessageQueue* GetInstance();
     static void DeleteInstance();
 
-    /** A queue of its own (tests). With runTimer false nothing moves until
-        tick() is called. */
+    /** A queue of its own (tests). With runTimer false the timer is never
+        armed and nothing moves until tick() is called. */
     explicit SysExMessageQueue (SysExTransport* transport = nullptr, ResponsePoster poster = {}, bool runTimer = true);
     ~SysExMessageQueue() override;
 
@@ -111,8 +117,12 @@ public:
     void RecvFrame (const char* text);
     void RecvFrame (const char* text, std::size_t length);
 
-    /** One timer step: what timerCallback does every millisecond. */
+    /** One timer step: what timerCallback does every millisecond while a
+        request waits. */
     void tick();
+
+    /** True while the timer is armed. Message thread. */
+    bool isTicking() const noexcept { return isTimerRunning(); }
 
     static std::string Base64Encode (const uint8_t* bytes, int length);
 
@@ -137,7 +147,9 @@ public:
     std::atomic<int> sliceSize { midiSliceSize };
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
+    void armTimer();
+    void releaseTransferBuffers();
 
     QueueRecord* allocateRecord (const uint8_t* payload, int length);
     void releaseRecord (QueueRecord& record);
@@ -160,6 +172,7 @@ private:
     std::mutex sendLock;             // one frame on the wire at a time
     std::mutex receiveLock;          // reassembly: one received frame at a time
     std::mutex setupLock;            // transport and poster
+    const bool runsTimer;
 
     SysExTransport* transport = nullptr;
     ResponsePoster responsePoster;
@@ -180,6 +193,7 @@ private:
     bool buildOverflow = false;
 
     std::vector<uint8_t> frameBuffer;
+    std::vector<uint8_t> decodeArea;    // every received frame, checksum first; under receiveLock
     SliceReassembly reassembly;
 
     JUCE_DECLARE_NON_COPYABLE (SysExMessageQueue)

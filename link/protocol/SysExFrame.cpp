@@ -10,9 +10,25 @@ namespace
 {
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool inAlphabet (char c) noexcept
+struct DecodeTable
 {
-    return c != 0 && std::strchr (alphabet, c) != nullptr;
+    uint8_t values[256] {};
+
+    constexpr DecodeTable()
+    {
+        // A character outside the alphabet counts as all ones.
+        for (auto& v : values)
+            v = 63;
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<uint8_t> (alphabet[i])] = static_cast<uint8_t> (i);
+    }
+};
+
+constexpr DecodeTable decodeTable;
+
+uint8_t valueOf (char c) noexcept
+{
+    return decodeTable.values[static_cast<uint8_t> (c)];
 }
 }
 
@@ -50,13 +66,12 @@ SysExFrame::DecodeStatus SysExFrame::base64Decode (const char* text, std::size_t
     if (length / 4 * 3 > maxBytes + 2)
         return DecodeStatus::tooLong;
 
-    // The frame's own reading of a text: decoding ends with the first group
-    // that holds padding, and a character outside the alphabet (padding at the
-    // start of a group included) counts as all ones, which the checksum then
-    // rejects. The text is put in that form, which JUCE's decoder reads to
-    // the same bytes.
-    std::string canonical;
-    canonical.reserve (length);
+    // The frame's own reading of a text, in one pass through a table:
+    // decoding ends with the first group that holds padding, and a character
+    // outside the alphabet (padding at the start of a group included) counts
+    // as all ones, which the checksum then rejects.
+    out.resize (length / 4 * 3);
+    std::size_t written = 0;
 
     for (std::size_t i = 0; i < length; i += 4)
     {
@@ -64,25 +79,29 @@ SysExFrame::DecodeStatus SysExFrame::base64Decode (const char* text, std::size_t
         const bool padThird = group[2] == '=';
         const bool padFourth = padThird || group[3] == '=';
 
-        canonical += inAlphabet (group[0]) ? group[0] : '/';
-        canonical += inAlphabet (group[1]) ? group[1] : '/';
-        canonical += padThird ? '=' : (inAlphabet (group[2]) ? group[2] : '/');
-        canonical += padFourth ? '=' : (inAlphabet (group[3]) ? group[3] : '/');
+        const auto a = valueOf (group[0]);
+        const auto b = valueOf (group[1]);
+        const auto c = padThird ? uint8_t (0) : valueOf (group[2]);
+        const auto d = padFourth ? uint8_t (0) : valueOf (group[3]);
+
+        out[written++] = static_cast<uint8_t> ((a << 2) | (b >> 4));
+        if (! padThird)
+            out[written++] = static_cast<uint8_t> ((b << 4) | (c >> 2));
+        if (! padFourth)
+            out[written++] = static_cast<uint8_t> ((c << 6) | d);
 
         if (padFourth)
             break;
     }
 
-    juce::MemoryOutputStream decoded;
+    out.resize (written);
 
-    if (! juce::Base64::convertFromBase64 (decoded, canonical))
-        return DecodeStatus::badTextLength;
-
-    if (decoded.getDataSize() > maxBytes)
+    if (written > maxBytes)
+    {
+        out.clear();
         return DecodeStatus::tooLong;
+    }
 
-    const auto* bytes = static_cast<const uint8_t*> (decoded.getData());
-    out.assign (bytes, bytes + decoded.getDataSize());
     return DecodeStatus::ok;
 }
 
@@ -105,12 +124,9 @@ std::vector<uint8_t> SysExFrame::build (const uint8_t* payload, std::size_t leng
     return frame;
 }
 
-SysExFrame::DecodeStatus SysExFrame::decodeText (const char* text, std::size_t textLength,
-                                                 std::vector<uint8_t>& payload)
+SysExFrame::DecodeStatus SysExFrame::decodeChecked (const char* text, std::size_t textLength,
+                                                    std::vector<uint8_t>& decoded)
 {
-    payload.clear();
-
-    std::vector<uint8_t> decoded;
     if (const auto status = base64Decode (text, textLength, decoded); status != DecodeStatus::ok)
         return status;
 
@@ -122,8 +138,19 @@ SysExFrame::DecodeStatus SysExFrame::decodeText (const char* text, std::size_t t
     if (crc32 (decoded.data() + crcBytes, decoded.size() - crcBytes) != stored)
         return DecodeStatus::crcMismatch;
 
-    payload.assign (decoded.begin() + crcBytes, decoded.end());
     return DecodeStatus::ok;
+}
+
+SysExFrame::DecodeStatus SysExFrame::decodeText (const char* text, std::size_t textLength,
+                                                 std::vector<uint8_t>& payload)
+{
+    payload.clear();
+
+    std::vector<uint8_t> decoded;
+    const auto status = decodeChecked (text, textLength, decoded);
+    if (status == DecodeStatus::ok)
+        payload.assign (decoded.begin() + crcBytes, decoded.end());
+    return status;
 }
 
 bool SysExFrame::hasHeader (const uint8_t* message, std::size_t length) noexcept

@@ -54,6 +54,12 @@ struct SysExFrame
     static DecodeStatus decodeText (const char* text, std::size_t textLength,
                                     std::vector<uint8_t>& payload);
 
+    /** As decodeText, but leaves the checksum in front: on ok the payload is
+        decoded from crcBytes on. The receiving path keeps one buffer for
+        every frame, so a frame costs no allocation. */
+    static DecodeStatus decodeChecked (const char* text, std::size_t textLength,
+                                       std::vector<uint8_t>& decoded);
+
     /** True for a message that is longer than 7 bytes and starts with the header. */
     static bool hasHeader (const uint8_t* message, std::size_t length) noexcept;
 

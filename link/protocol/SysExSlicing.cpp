@@ -97,3 +97,12 @@ void SliceReassembly::reset() noexcept
     assembledLength = 0;
     expectedCount = 0;
 }
+
+void SliceReassembly::releaseBuffer()
+{
+    if (expectedCount != 0)
+        return;
+
+    reset();
+    std::vector<uint8_t>().swap (buffer);
+}

@@ -48,6 +48,10 @@ public:
 
     void reset() noexcept;
 
+    /** Gives the buffer back unless a payload is half joined: a finished
+        transfer must not keep its largest payload's worth of memory. */
+    void releaseBuffer();
+
 private:
     std::vector<uint8_t> buffer;
     std::vector<bool> received = std::vector<bool> (256, false);

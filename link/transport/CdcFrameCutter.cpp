@@ -2,48 +2,77 @@
 
 #include <algorithm>
 
+namespace
+{
+bool isFrameMark (uint8_t b) noexcept
+{
+    return b == CdcFrameCutter::startByte || b == CdcFrameCutter::endByte;
+}
+}
+
+// Whole frames inside one read are handed on from the caller's bytes; only a
+// frame split across reads is gathered here.
 void CdcFrameCutter::append (const uint8_t* bytes, std::size_t length, const FrameHandler& onFrame)
 {
     if (bytes == nullptr || length == 0)
         return;
 
-    pending.insert (pending.end(), bytes, bytes + length);
+    const auto* next = bytes;
+    const auto* const end = bytes + length;
 
-    std::size_t start = 0;
-
-    for (;;)
+    if (! pending.empty())
     {
-        const auto first = std::find (pending.begin() + (std::ptrdiff_t) start, pending.end(), startByte);
-        if (first == pending.end())
+        const auto* stop = std::find_if (next, end, isFrameMark);
+
+        if (stop == end)
         {
-            pending.clear();
+            if (pending.size() + length > maxFrameBytes)
+                pending.clear();   // a frame that never ends
+            else
+                pending.insert (pending.end(), next, end);
             return;
         }
 
-        const auto stop = std::find_if (first + 1, pending.end(), [] (uint8_t b) { return b == startByte || b == endByte; });
-
-        if (stop == pending.end())
+        if (*stop == endByte)
         {
-            const auto held = (std::size_t) (pending.end() - first);
+            pending.insert (pending.end(), next, stop + 1);
+            if (pending.size() <= maxFrameBytes && onFrame)
+                onFrame (pending.data(), pending.size());
+            next = stop + 1;
+        }
+        else
+        {
+            next = stop;   // cut off: the later F0 starts again
+        }
 
-            if (held > maxFrameBytes)
-                pending.clear();   // a frame that never ends
-            else
-                pending.erase (pending.begin(), first);
+        pending.clear();
+    }
 
+    for (;;)
+    {
+        const auto* first = std::find (next, end, startByte);
+        if (first == end)
+            return;
+
+        const auto* stop = std::find_if (first + 1, end, isFrameMark);
+
+        if (stop == end)
+        {
+            if ((std::size_t) (end - first) <= maxFrameBytes)
+                pending.assign (first, end);
             return;
         }
 
         if (*stop == startByte)
         {
-            start = (std::size_t) (stop - pending.begin());   // cut off: start again at the later F0
+            next = stop;   // cut off: start again at the later F0
             continue;
         }
 
         const auto frameLength = (std::size_t) (stop - first) + 1;
         if (frameLength <= maxFrameBytes && onFrame)
-            onFrame (&*first, frameLength);
+            onFrame (first, frameLength);
 
-        start = (std::size_t) (stop - pending.begin()) + 1;
+        next = stop + 1;
     }
 }

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P (Streams, CdcFrameCutting, ::testing::Values (
     CutCase { "ForeignFramesAreCutAlike", { { 0xF0, 0x43, 0x10, 0xF7 } }, { { 0xF0, 0x43, 0x10, 0xF7 } }, 0 },
     CutCase { "AFrameCutOffByAStartLetsTheNextOneThrough",
               { join ({ Bytes (a.begin(), a.begin() + 7), b }) }, { b }, 0 },
+    CutCase { "AHeldFrameCutOffByALaterReadsStartLetsThatFrameThrough",
+              { Bytes (a.begin(), a.begin() + 7), join ({ { 0x41 }, b, Bytes (c.begin(), c.begin() + 2) }) }, { b }, 2 },
+    CutCase { "AHeldFrameEndsInALaterReadThatAlsoHoldsWholeFrames",
+              { Bytes (a.begin(), a.begin() + 2), join ({ Bytes (a.begin() + 2, a.end()), b, c }) }, { a, b, c }, 0 },
     CutCase { "TheLongestFrameIsKept", { frame (CdcFrameCutter::maxTextBytes) }, { frame (CdcFrameCutter::maxTextBytes) }, 0 },
     CutCase { "ALongerFrameIsDropped", { frame (CdcFrameCutter::maxTextBytes + 1), c }, { c }, 0 }));
 

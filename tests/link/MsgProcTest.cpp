@@ -502,3 +502,43 @@ TEST_F (Dispatcher, ConfirmationsReachTheUnitsBankObjects)
     EXPECT_EQ (applier.calls, expected);
     EXPECT_TRUE (statusTexts.isEmpty());
 }
+
+// An idle program must not be woken every millisecond: both timers run only
+// while something waits on them, and stop again once it is answered or given up.
+TEST (DispatcherTimers, RunOnlyWhileARequestWaits)
+{
+    FakeSysExTransport transport;
+    SysExMessageQueue queue { &transport, {}, true };
+    FakeTransferProgress progress;
+    MsgProc proc { queue, &progress, true };
+
+    const auto bothIdle = [&] { return ! proc.isTicking() && ! queue.isTicking(); };
+    EXPECT_TRUE (bothIdle());
+
+    for (const bool answered : { true, false })
+    {
+        proc.postMessage (new ReqKeepSlienceMsg());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return queue.getQueuedCount() == 1; }));
+        EXPECT_TRUE (proc.isTicking());
+        EXPECT_TRUE (queue.isTicking());
+
+        if (answered)
+        {
+            const auto frame = SysExFrame::build (payloadOf (RESP_KEEP_SLIENCE, {}));
+            const auto text = SysExFrame::textOf (frame.data(), frame.size());
+            queue.RecvFrame (text.data(), text.size());
+        }
+        else
+        {
+            // What a give-up leaves: the head stays, but nothing is resent.
+            queue.stopped = true;
+            proc.clearRequests();
+        }
+
+        ASSERT_TRUE (pumpMessagesUntil (bothIdle)) << (answered ? "answered" : "given up");
+        EXPECT_EQ (proc.getInFlightCount(), 0);
+
+        queue.stopped = false;
+        queue.Clear();
+    }
+}

@@ -88,6 +88,23 @@ TEST_F (Reassembly, DropsASliceWhoseEarlierSliceIsMissingAndRestartsAtZero)
     EXPECT_EQ (reassembly.size(), 129u);
 }
 
+// The queue gives the buffer back when the link goes idle; a payload still
+// being joined (the unit sends on its own) must come through whole.
+TEST_F (Reassembly, ReleasingTheBufferKeepsAHalfJoinedPayloadAndFreesAWholeOne)
+{
+    EXPECT_EQ (feed (0, 2, 128, 1), Outcome::stored);
+    reassembly.releaseBuffer();
+    EXPECT_EQ (feed (1, 2, 3, 2), Outcome::complete);
+    ASSERT_EQ (reassembly.size(), 131u);
+    EXPECT_EQ (reassembly.data()[0], 1);
+    EXPECT_EQ (reassembly.data()[130], 2);
+
+    reassembly.releaseBuffer();
+    EXPECT_EQ (reassembly.size(), 0u);
+    EXPECT_EQ (feed (0, 1, 7, 9), Outcome::complete);
+    EXPECT_EQ (reassembly.data()[6], 9);
+}
+
 // Every value in a slice comes from the peer.
 struct HostileSlice { const char* name; int index; int count; std::size_t length; };
 
