@@ -2,7 +2,10 @@
 # Installs what is needed, builds the program and its tests, and runs every test.
 # The tests are built with AddressSanitizer and UndefinedBehaviorSanitizer, so
 # memory faults and undefined behaviour fail them. Window tests need a display:
-# they run under a virtual one.
+# they run under a virtual one. Each test runs in a process of its own, and
+# each suite once more whole in one process in shuffled order
+# (<suite>_one_process; its log names the seed to repeat the order with
+# --gtest_shuffle --gtest_random_seed=N).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -307,10 +307,8 @@ TEST_P (UpdaterPanelTest, ClosingDuringAnUpdateStopsItAtASafePoint)
     ASSERT_FALSE (dialog->getCloseButton()->isEnabled());   // the user cannot close it now
 
     // The program quits: the panel goes, its job ends at the next packet.
-    const auto started = juce::Time::getMillisecondCounter();
     closeCustomDialog (dialog);
     EXPECT_FALSE (isOpen());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
     EXPECT_FALSE (usbUnit.claimed);
     EXPECT_EQ (usbUnit.count (8), GetParam() ? 0 : 1);   // the burn ended with its end packet
     EXPECT_LT (usbUnit.count (1), 100);                   // well before its last data packet

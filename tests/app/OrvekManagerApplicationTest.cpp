@@ -3,6 +3,7 @@
 #include "banks/files/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace
 {
@@ -94,29 +95,68 @@ TEST (MainWindow, ResizeLimitsFollowTheGlobalScale)
                   { 691, 432, 12800, 8000 });
 }
 
+namespace
+{
+/** Runs the program's window from initialise to shutdown with a press on its
+    close button between, in a process of its own: a stopped message loop
+    never runs again, and every later test needs it. Says by its exit code
+    whether the press stopped the loop at once. */
+[[noreturn]] void pressCloseInAProcessOfItsOwn()
+{
+    const auto exitCode = []
+    {
+        ScopedSavedSize size (100);
+        OrvekManagerApplication app;
+        app.initialise ({});
+        auto* window = dynamic_cast<OrvekManagerApplication::MainWindow*> (app.getMainWindow());
+        if (window == nullptr)
+            return 2;
+
+        auto* messages = juce::MessageManager::getInstance();
+        if (messages->hasStopMessageBeenSent())
+            return 3;
+
+        // The close button asks nothing: the message loop is told to stop at once.
+        window->closeButtonPressed();
+        if (! messages->hasStopMessageBeenSent())
+            return 4;
+
+        app.shutdown();
+        return app.getMainWindow() == nullptr ? 0 : 5;
+    }();
+
+    // Straight out, as the test entry would, taking the fresh home folder it made
+    // along: the framework's shutdown needs the loop this process just stopped.
+    juce::File::getSpecialLocation (juce::File::userHomeDirectory).deleteRecursively();
+    std::_Exit (exitCode);
+}
+}
+
 TEST (OrvekManagerApplication, OwnsTheWindowFromInitialiseToShutdownAndCloseQuits)
 {
-    ScopedSavedSize size (100);
-    OrvekManagerApplication app;
-    EXPECT_EQ (app.getApplicationName(), "ORVEK Manager");
-    EXPECT_EQ (app.getApplicationVersion(), "1.5.6");
-    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    {
+        ScopedSavedSize size (100);
+        OrvekManagerApplication app;
+        EXPECT_EQ (app.getApplicationName(), "ORVEK Manager");
+        EXPECT_EQ (app.getApplicationVersion(), "1.5.6");
+        EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+        EXPECT_EQ (app.getMainWindow(), nullptr);
 
-    app.initialise ({});
-    auto* window = dynamic_cast<OrvekManagerApplication::MainWindow*> (app.getMainWindow());
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName(), "ORVEK Manager");
+        app.initialise ({});
+        auto* window = dynamic_cast<OrvekManagerApplication::MainWindow*> (app.getMainWindow());
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "ORVEK Manager");
 
-    auto* delegate = dynamic_cast<ApplicationDelegate*> (juce::JUCEApplication::getInstance());
-    ASSERT_NE (delegate, nullptr);
-    EXPECT_EQ (delegate->getMainWindow(), window);
+        auto* delegate = dynamic_cast<ApplicationDelegate*> (juce::JUCEApplication::getInstance());
+        ASSERT_NE (delegate, nullptr);
+        EXPECT_EQ (delegate->getMainWindow(), window);
+        EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 
-    // The close button asks nothing: the message loop is told to stop at once.
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-    window->closeButtonPressed();
-    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        app.shutdown();
+        EXPECT_EQ (app.getMainWindow(), nullptr);
+    }
 
-    app.shutdown();
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    // Exit codes: 2 no window, 3 the loop was stopped before, 4 close did not stop it, 5 the window outlived shutdown.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (pressCloseInAProcessOfItsOwn(), ::testing::ExitedWithCode (0), "");
 }

@@ -1,6 +1,7 @@
 #include "app/widgets/CommonWaitWindow.h"
 #include "app/widgets/WaitingWindow.h"
 #include "support/MessagePump.h"
+#include "support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -50,20 +51,26 @@ TEST (WaitWindows, RunTheJobOnTheirOwnThreadWhileModalAndCloseAfterIt)
 
 TEST (WaitWindows, ReleasingTheWindowWaitsForTheJobInsteadOfKillingIt)
 {
-    std::atomic<bool> finishedWriting { false };
+    std::atomic<bool> finishedWriting { false }, dropping { false };
     juce::WaitableEvent writing;
+    const auto owner = threadstate::currentId();
 
     auto window = std::make_shared<CommonWaitWindow>();
     window->job = [&]
     {
         writing.signal();
-        juce::Thread::sleep (300);   // a slow write, still going when the window is dropped
+
+        // A slow write, still going when the window is dropped: it ends only
+        // once the owner has stopped to wait for it.
+        EXPECT_TRUE (pollUntil ([&] { return dropping.load(); }));
+        EXPECT_TRUE (threadstate::waitUntilBlocked (owner));
         finishedWriting = true;
     };
     window->launchThread();
     ASSERT_TRUE (writing.wait (20000));
 
     // The owner drops its window while the job writes, as the editor does at shutdown.
+    dropping = true;
     window = nullptr;
     EXPECT_TRUE (finishedWriting);
 }

@@ -1,5 +1,6 @@
 #include "ManagerTestSupport.h"
 #include "banks/manager/BankEditTexts.h"
+#include "support/ThreadStates.h"
 
 #include <atomic>
 #include <thread>
@@ -8,8 +9,9 @@ using namespace managertest;
 
 namespace
 {
-/** Runs each job on a thread of its own after a pause, as a wait window
-    would while the user's next action is already on its way. */
+/** Runs each job on a thread of its own, starting it only once the thread
+    that asked for it has stopped to wait: as a wait window would while the
+    user's next action already waits for the job. */
 class DelayedThreadRunner : public EditJobRunner
 {
 public:
@@ -21,9 +23,9 @@ public:
 
     void runJob (std::function<void()> job) override
     {
-        threads.emplace_back ([this, job = std::move (job)]
+        threads.emplace_back ([this, asker = threadstate::currentId(), job = std::move (job)]
         {
-            juce::Thread::sleep (150);
+            EXPECT_TRUE (threadstate::waitUntilBlocked (asker));
 
             // Counted as the job starts: a manager that waited for the job's
             // end always sees the count, which one taken after job() would race.

@@ -72,6 +72,7 @@ int FakeSerialPort::read (void* buffer, int numBytes, int timeoutMs)
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs > 0 ? timeoutMs : 0);
     std::unique_lock<std::mutex> l (lock);
+    ++readsStarted;
 
     changed.wait_until (l, deadline, [this]
     {
@@ -103,6 +104,12 @@ int FakeSerialPort::read (void* buffer, int numBytes, int timeoutMs)
         replies.pop_front();
 
     return count;
+}
+
+int FakeSerialPort::getReadsStarted() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return readsStarted;
 }
 
 void FakeSerialPort::interruptRead()

@@ -50,6 +50,10 @@ public:
 
     int getOpenCount() const;
 
+    /** Reads begun so far: one begun after an event means the reader has
+        looked at the port since. */
+    int getReadsStarted() const;
+
 private:
     bool isOpenLocked() const   { return opened && ! portName.empty(); }
 
@@ -58,7 +62,7 @@ private:
     std::string portName;
     bool opened = false, unplugged = false, unplugNoticed = false, interruptPending = false;
     PlatformErrorCode openFailure = PlatformErrorCode::none;
-    int openCount = 0;
+    int openCount = 0, readsStarted = 0;
     std::deque<Bytes> replies;
     std::vector<Bytes> writes;
     std::function<void (const Bytes&)> writeHandler;

@@ -9,6 +9,8 @@
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
@@ -272,7 +274,7 @@ TEST_F (Link, ADeviceChangeResetsOnlyALinkWhoseDeviceHasGone)
     // Gone: the notice is checked once the devices have settled.
     cdcPorts->setPorts ({});
     notices->simulateDeviceChange();
-    runMessageLoopFor (DeviceChangeHandler::settleMs / 2);
+    pumpMessages();
     EXPECT_TRUE (handler->isSettling());
     EXPECT_TRUE (link->isOpen());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! link->isOpen(); }));
@@ -319,9 +321,12 @@ TEST_F (Link, AnUnpluggedSerialUnitResetsTheLinkOnce)
     const auto clearedAfterConnect = clearedRequests;
 
     port->simulateUnplug();
-    ASSERT_TRUE (runUntil ([&] { return ! link->isOpen(); }, 2000));
+    ASSERT_TRUE (runUntil ([&] { return ! link->isOpen(); }));
 
-    runMessageLoopFor (500);
+    // The read job goes on reading the closed port: a second reset would come from those reads.
+    const auto reads = port->getReadsStarted();
+    ASSERT_TRUE (runUntil ([&] { return port->getReadsStarted() >= reads + 2; }));
+    pumpMessages();
     EXPECT_EQ (clearedRequests, clearedAfterConnect + 1);
     EXPECT_EQ (g_connectedDeviceType.load(), -1);
     EXPECT_FALSE (port->isOpen());
@@ -355,24 +360,69 @@ TEST_F (Link, MidiSendsFromSeveralThreadsNeverOverlap)
     EXPECT_EQ (midi->getMostConcurrentSends(), 1);
 }
 
+namespace
+{
+/** A quiet line whose reads end only when interrupted, whatever time-out the
+    reader asks for; a read that no one interrupts waits out the failure
+    guard and is counted. */
+class InterruptOnlyPort final : public SerialPort
+{
+public:
+    void setPortName (const std::string& name) override   { line.setPortName (name); }
+    std::string getPortName() const override             { return line.getPortName(); }
+    void clearPortName() override                         { line.clearPortName(); }
+    bool open() override                                  { return line.open(); }
+    void close() override                                 { line.close(); }
+    bool isOpen() const override                          { return line.isOpen(); }
+    int write (const void* b, int n) override             { return line.write (b, n); }
+    PlatformError getLastError() const override           { return line.getLastError(); }
+
+    int read (void*, int, int) override
+    {
+        std::unique_lock<std::mutex> l (lock);
+        if (! changed.wait_for (l, std::chrono::seconds (20), [this] { return interrupted; }))
+            ++readsNeverInterrupted;
+        interrupted = false;
+        return 0;
+    }
+
+    void interruptRead() override
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            interrupted = true;
+        }
+        changed.notify_all();
+    }
+
+    std::atomic<int> readsNeverInterrupted { 0 };
+
+private:
+    FakeSerialPort line;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool interrupted = false;
+};
+}
+
 TEST (MidiDeviceBase, GoesOnlyOnceItsReadJobHasStopped)
 {
     LinkSurroundings surroundings;
-    auto port = std::make_shared<WatchedSerialPort> (std::make_shared<FakeSerialPort>());
+    auto line = std::make_shared<InterruptOnlyPort>();
+    auto port = std::make_shared<WatchedSerialPort> (line);
     auto link = std::make_unique<MidiDeviceBase> (MidiDeviceBase::Options { port, std::make_shared<FakeMidiBackend>(), &surroundings.queue, {} });
 
     link->setTransport (MidiDeviceBase::serialTransport);
     ASSERT_TRUE (link->connectCdc (FakeCdcPortSource::port ("/dev/ttyACM0")));
     ASSERT_TRUE (pollUntil ([&] { return port->readsInside.load() > 0; }));
 
-    // The job waits up to 200 ms for bytes; going must not wait that out.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The job waits for bytes; going must interrupt that wait, not sit it out.
+    // A read begun after the job was told to stop would wait out the guard too.
+    const auto reads = port->readsStarted.load();
     link = nullptr;
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
+    EXPECT_EQ (line->readsNeverInterrupted.load(), 0);
 
     EXPECT_EQ (port->readsInside.load(), 0);
-    const auto reads = port->readsStarted.load();
-    std::this_thread::sleep_for (std::chrono::milliseconds (250));   // longer than one read's wait: none starts
     EXPECT_EQ (port->readsStarted.load(), reads);
     EXPECT_FALSE (port->isOpen());
 }

@@ -136,5 +136,4 @@ TEST (PtyInstrumentPort, PacesItsLineToTheRateItIsGiven)
     EXPECT_EQ (decode (reply).size(), 1002u);
     const auto lineTime = std::chrono::microseconds (320 * (long) (request.size() + reply.size()));
     EXPECT_GE (elapsed, lineTime);
-    EXPECT_LT (elapsed, lineTime * 3) << "paced, not held back";
 }

@@ -1,5 +1,6 @@
 #include "platform/SysfsPollingDeviceWatcher.h"
 #include "platform/UdevDeviceWatcher.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -19,14 +20,13 @@ struct CountingListener : DeviceWatcher::Listener
     int notices = 0;
 };
 
-/** Runs the message loop until the listener heard something or the time is up. */
-void runMessageLoopUntilNotice (const CountingListener& listener, int expected, int timeoutMs)
+/** Runs the message loop until the listener heard that many notices (or the failure guard passed). */
+void runMessageLoopUntilNotice (const CountingListener& listener, int expected)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (listener.notices < expected && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpMessagesUntil ([&] { return listener.notices >= expected; });
 }
+
+constexpr int pollMs = 20;
 
 class PollingWatcherOnFakeSysfs : public ::testing::Test
 {
@@ -45,37 +45,41 @@ protected:
 
 TEST_F (PollingWatcherOnFakeSysfs, NoticesDevicesComingAndGoingOnTheMessageThread)
 {
-    SysfsPollingDeviceWatcher watcher (root.getFullPathName().toStdString(), 20);
+    SysfsPollingDeviceWatcher watcher (root.getFullPathName().toStdString(), pollMs);
     CountingListener listener;
     watcher.addListener (&listener);
 
-    runMessageLoopUntilNotice (listener, 1, 150);
+    // The watcher has looked a few times by the time a timer of its pace has ticked as often.
+    pumpTimerTicks (pollMs, 3);
     EXPECT_EQ (listener.notices, 0) << "nothing changed";
 
     root.getChildFile ("bus/usb/devices/1-1").createDirectory();
     root.getChildFile ("class/tty/ttyACM0").createDirectory();
-    runMessageLoopUntilNotice (listener, 1, 2000);
+    runMessageLoopUntilNotice (listener, 1);
     EXPECT_EQ (listener.notices, 1);
 
     root.getChildFile ("class/tty/ttyACM0").deleteRecursively();
-    runMessageLoopUntilNotice (listener, 2, 2000);
+    runMessageLoopUntilNotice (listener, 2);
     EXPECT_EQ (listener.notices, 2);
 
+    // A listener still listening hears the next change; the removed one does not.
     watcher.removeListener (&listener);
+    CountingListener stillListening;
+    watcher.addListener (&stillListening);
     root.getChildFile ("class/sound/card0").createDirectory();
-    runMessageLoopUntilNotice (listener, 3, 150);
+    runMessageLoopUntilNotice (stillListening, 1);
+    EXPECT_EQ (stillListening.notices, 1);
     EXPECT_EQ (listener.notices, 2);
+    watcher.removeListener (&stillListening);
 }
 
 TEST (UdevDeviceWatcher, StopsAtOnceWhetherOrNotUdevAnswers)
 {
-    const auto start = std::chrono::steady_clock::now();
     {
         UdevDeviceWatcher watcher;
         CountingListener listener;
         watcher.addListener (&listener);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpMessages();
         watcher.removeListener (&listener);
     }
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
 }

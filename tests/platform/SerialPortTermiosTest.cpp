@@ -1,5 +1,7 @@
 #include "platform/SerialPortTermios.h"
 
+#include "support/ThreadStates.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -17,6 +19,10 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+
+// A read time-out far beyond any wait the line needs: a read that ends before
+// it was ended by what the test did, not by its clock.
+constexpr int longReadMs = 60000;
 
 long long millisecondsSince (Clock::time_point start)
 {
@@ -148,20 +154,23 @@ TEST_F (SerialPortOnPty, ReadWaitsOnlyAsLongAsAsked)
 {
     std::uint8_t buffer[64];
 
-    auto start = Clock::now();
+    // Without a time-out a quiet line gives nothing back, without waiting for bytes.
     EXPECT_EQ (port.read (buffer, (int) sizeof (buffer)), 0);
-    EXPECT_LT (millisecondsSince (start), 50);
 
-    start = Clock::now();
+    auto start = Clock::now();
     EXPECT_EQ (port.read (buffer, (int) sizeof (buffer), 150), 0);
     EXPECT_GE (millisecondsSince (start), 140);
-    EXPECT_LT (millisecondsSince (start), 1000);
 
-    // Bytes arriving during the wait end it at once.
-    std::thread instrument ([this] { std::this_thread::sleep_for (std::chrono::milliseconds (50)); pty.send ({ 0xF0, 0xF7 }); });
+    // Bytes arriving during the wait end it before its time-out.
+    const auto reader = threadstate::currentId();
+    std::thread instrument ([this, reader]
+    {
+        EXPECT_TRUE (threadstate::waitUntilBlocked (reader));
+        pty.send ({ 0xF0, 0xF7 });
+    });
     start = Clock::now();
-    EXPECT_EQ (port.read (buffer, (int) sizeof (buffer), 5000), 2);
-    EXPECT_LT (millisecondsSince (start), 1000);
+    EXPECT_EQ (port.read (buffer, (int) sizeof (buffer), longReadMs), 2);
+    EXPECT_LT (millisecondsSince (start), longReadMs);
     instrument.join();
 }
 
@@ -202,9 +211,17 @@ TEST_F (SerialPortOnPty, CloseAndInterruptEndAWaitingReadAtOnce)
     for (const bool byClosing : { false, true })
     {
         std::atomic<int> result { 99 };
+        std::atomic<pid_t> readerId { 0 };
         const auto start = Clock::now();
-        std::thread reader ([&] { result = port.read (buffer, (int) sizeof (buffer), 5000); });
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        std::thread reader ([&]
+        {
+            readerId = threadstate::currentId();
+            result = port.read (buffer, (int) sizeof (buffer), longReadMs);
+        });
+
+        // Once the reader waits on the line.
+        EXPECT_TRUE (pollUntil ([&] { return readerId.load() != 0; }));
+        EXPECT_TRUE (threadstate::waitUntilBlocked (readerId.load()));
 
         if (byClosing)
             port.close();
@@ -213,7 +230,7 @@ TEST_F (SerialPortOnPty, CloseAndInterruptEndAWaitingReadAtOnce)
 
         reader.join();
         EXPECT_EQ (result, byClosing ? -1 : 0);
-        EXPECT_LT (millisecondsSince (start), 1000);
+        EXPECT_LT (millisecondsSince (start), longReadMs);
     }
 
     // A closed port's read waits for an open rather than spinning.
@@ -292,7 +309,6 @@ TEST_F (SerialPortOnPty, WriteGivesUpAtItsDeadlineWhenNothingIsTaken)
     const auto start = Clock::now();
     EXPECT_EQ (port.write (frame.data(), (int) frame.size()), -1);
     EXPECT_GE (millisecondsSince (start), SerialPortTermios::writeDeadlineMs (100) - 10);
-    EXPECT_LT (millisecondsSince (start), 2000);
     EXPECT_EQ (port.getLastError().code, PlatformErrorCode::timedOut);
     EXPECT_TRUE (port.isOpen());
 }

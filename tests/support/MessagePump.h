@@ -48,11 +48,21 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeo
     return true;
 }
 
-/** Keeps the message loop running for ms milliseconds: for timers the test
-    means to let tick, never to wait for a worker. */
-inline void runMessageLoopFor (int ms)
+/** Runs the message loop until a timer of its own, started now with this
+    interval, has ticked the given number of times: for timers the test means
+    to let tick. Every timer of this interval or a shorter one that runs has
+    had as many turns by then, however slow the machine. */
+inline bool pumpTimerTicks (int intervalMs, int ticks = 2)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    struct Ticker : juce::Timer
+    {
+        void timerCallback() override   { ++count; }
+        int count = 0;
+    };
+
+    Ticker ticker;
+    ticker.startTimer (intervalMs);
+    return pumpMessagesUntil ([&] { return ticker.count >= ticks; });
 }
 
 /** Checks the condition every tenth of a millisecond until it holds or

@@ -13,6 +13,7 @@
 #include "sim/InProcessInstrumentLink.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,6 +108,24 @@ TEST (MidiDeviceDialog, ListsThePortsLinksTheTwinsAndReturnsTheChoice)
         input->setSelectedId (4, juce::sendNotificationSync);
 
         saveScaledSnapshots (window, "midi-device-dialog", { 1.0f });
+
+        // What the user sees: both boxes show the chosen port in light text on
+        // their dark field, and the two buttons stand out from the background.
+        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.8f; };
+        for (auto* combo : { input, output })
+        {
+            const auto field = window.getLocalArea (combo, combo->getLocalBounds());
+            EXPECT_GT (pixels::count (picture, field.withTrimmedRight (field.getHeight()), light), 40) << combo->getName();
+        }
+        for (const char* name : { "OK", "Cancel" })
+            if (auto* button = buttonNamed (window, name))
+            {
+                const auto face = window.getLocalArea (button, button->getLocalBounds()).reduced (4);
+                const auto background = pixels::near (window.findColour (juce::AlertWindow::backgroundColourId), 6);
+                EXPECT_LT (pixels::count (picture, face, background), face.getWidth() * face.getHeight() / 2) << name;
+                EXPECT_GT (pixels::count (picture, face, light), 20) << name << " has its caption";
+            }
 
         if (auto* ok = buttonNamed (window, "OK"))
             ok->triggerClick();

@@ -8,6 +8,9 @@
 
 namespace
 {
+// How often the framework's progress bar moves towards its value.
+constexpr int barTimerMs = 30;
+
 /** A progress dialog on a clock the test moves. */
 struct ClockedDialog
 {
@@ -52,16 +55,33 @@ TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
     dialog.update (0, 1, 2);
     EXPECT_EQ (info->getStatusText(), "Tarqatrone is writing flash.\nDo not turn off the power supply!");
     EXPECT_FALSE (info->getCancelButton().isVisible());
-    runMessageLoopFor (100);
+    pumpTimerTicks (barTimerMs, 3);
     saveScaledSnapshots (*window, "progress-window-flash");
+
+    // The warning in light text above a bar filled end to end in the line's
+    // colour, and nothing left where Cancel was.
+    {
+        const auto picture = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        const auto& bar = info->getBar();
+        const auto barArea = window->getLocalArea (&bar, bar.getLocalBounds());
+        const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.8f; };
+        EXPECT_GT (pixels::count (picture, { 0, 0, window->getWidth(), barArea.getY() }, light), 200);
+
+        const auto middleRow = barArea.withY (barArea.getCentreY()).withHeight (1).reduced (6, 0);
+        EXPECT_EQ (pixels::count (picture, middleRow, pixels::near (juce::Colour (0xffff5000), 24)), middleRow.getWidth());
+
+        const auto& cancel = info->getCancelButton();
+        const auto cancelArea = window->getLocalArea (&cancel, cancel.getLocalBounds());
+        EXPECT_EQ (pixels::count (picture, cancelArea, light), 0);
+        EXPECT_LT (pixels::brightest (picture, cancelArea), 0.3f);
+    }
 
     dialog.update (0, 0, 0);
     EXPECT_EQ (dialog.getWindow(), nullptr);
     EXPECT_EQ (dialog.getTransInfo(), nullptr);
     EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
 
-    runMessageLoopFor (50);
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
 
 TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
@@ -79,8 +99,7 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
             dialog.getWindow()->closeButtonPressed();
         else
             dialog.getTransInfo()->getCancelButton().triggerClick();
-        runMessageLoopFor (50);
-        EXPECT_EQ (dialog.getState(), TransferProgressSink::cancelPressed);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return dialog.getState() == TransferProgressSink::cancelPressed; }));
 
         // What the dispatcher does next: the recover text, then the window goes.
         dialog.showRecoverText();
@@ -92,7 +111,7 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
 
         // Closing again (as after a reset that already closed it) is harmless.
         dialog.close (TransferProgressSink::running);
-        runMessageLoopFor (30);
+        pumpMessages();
     }
 }
 
@@ -102,11 +121,11 @@ TEST (ProgressDialog, CanBeDeletedWhileItsWindowShows)
     dialog->show (0);
     dialog->update (0, 0, 3);
     EXPECT_EQ (dialog->getTransInfo()->getStatusText(), "Retrieving data from Tarqatrone.");
-    runMessageLoopFor (60);
+    pumpTimerTicks (barTimerMs);
 
     dialog = nullptr;
-    runMessageLoopFor (100);   // the bar's timer would read the freed counts here
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    pumpTimerTicks (barTimerMs, 3);   // the bar's timer would read the freed counts here
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
 
 TEST (ProgressDialog, Screenshots)
