@@ -8,11 +8,15 @@ set (orvekFileFuzzTargets tarqa_single tarqa_multi morda_single morda_multi back
                           favourites settings firmware_package firmware_container folder_listing)
 
 foreach (target ${orvekFileFuzzTargets})
-    add_executable (fuzz_${target} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${target}.cpp)
+    add_executable (fuzz_${target} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${target}.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
     target_include_directories (fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries (fuzz_${target} PRIVATE orvek_banks orvek_firmware)
+    target_link_libraries (fuzz_${target} PRIVATE orvek_banks)
     target_link_options (fuzz_${target} PRIVATE -fsanitize=fuzzer)
 endforeach()
+
+target_link_libraries (fuzz_firmware_package PRIVATE orvek_firmware)
+target_link_libraries (fuzz_firmware_container PRIVATE orvek_firmware)
 
 # Writes the seed files of every target, made by our own writers and the test builders.
 add_executable (fuzz_make_seeds ${CMAKE_CURRENT_LIST_DIR}/make_seeds.cpp ${CMAKE_CURRENT_LIST_DIR}/FuzzSeeds.cpp)

@@ -24,17 +24,18 @@ namespace fuzz
         where there is one, so writing an input costs no disk. Removed at exit. */
     inline const juce::File& scratchFolder()
     {
-        static const juce::File folder = []
+        // Never destroyed: the exit handler that removes it runs after static destructors.
+        static const juce::File* folder = []
         {
             const juce::File shm ("/dev/shm");
             const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-            auto made = base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid()));
-            made.createDirectory();
+            auto* made = new juce::File (base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
+            made->createDirectory();
             std::atexit ([] { scratchFolder().deleteRecursively(); });
             return made;
         }();
 
-        return folder;
+        return *folder;
     }
 
     /** Replaces the file with the input's bytes. */

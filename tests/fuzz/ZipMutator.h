@@ -48,7 +48,7 @@ namespace zipmutator
                 return false;
 
             juce::MemoryBlock block;
-            stream->readIntoMemoryBlock (block, (juce::ssize_t) info->uncompressedSize);
+            stream->readIntoMemoryBlock (block, (ssize_t) info->uncompressedSize);
             const auto* bytes = static_cast<const uint8_t*> (block.getData());
             entries.push_back ({ info->filename, std::vector<uint8_t> (bytes, bytes + block.getSize()) });
         }
