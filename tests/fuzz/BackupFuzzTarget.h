@@ -1,15 +1,16 @@
 #pragma once
 
+#include "AllocationMeter.h"
 #include "FuzzSupport.h"
-#include "banks/state/SharedState.h"
-#include "banks/files/UnitBackupImage.h"
+#include "OpenPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// The backup reader of one line: any archive may be refused, but one that is
-// read must come back unchanged through our own writer and reader.
+// The backup file of one line, read as Restore reads it: any file may be
+// refused, but one that is read must come back unchanged through our own
+// writer and reader.
 namespace backupfuzz
 {
     [[noreturn]] inline void fail (const char* what)
@@ -27,47 +28,45 @@ namespace backupfuzz
             if (! (morda ? sameSlot (a.mordaSlots[s], b.mordaSlots[s]) : sameSlot (a.tarqaSlots[s], b.tarqaSlots[s])))
                 return false;
 
-            const auto& x = a.extensions[s];
-            const auto& y = b.extensions[s];
-
-            if (morda && (x.isPresent() != y.isPresent()
-                           || (x.isPresent() && (x.blockLength != y.blockLength || x.extraLength != y.extraLength
-                                                 || std::memcmp (x.extra.get(), y.extra.get(), x.extraLength) != 0))))
+            if (morda && ! fuzz::sameExtension (a.extensions[s], b.extensions[s]))
                 return false;
         }
 
         return true;
     }
 
-    /** Two images per process: the banks make each about 20 MB. */
+    /** Two images per process, built once: the banks make each about 20 MB. */
     inline UnitBackupImage& image (int which)
     {
         static UnitBackupImage* images[2] = { new UnitBackupImage(), new UnitBackupImage() };
         return *images[which];
     }
 
-    inline int runInput (const uint8_t* data, size_t size, bool morda)
+    /** The bytes the archive's entries hold once inflated, as its directory says. */
+    inline long long inflatedBytes (const uint8_t* data, size_t size)
     {
-        g_isMordaLine = morda;
-
-        // Resetting 20 MB is the slow part: a refused archive leaves the image
-        // reset, so only one that was read needs it.
-        static bool firstHoldsData = false;
-        auto& first = image (0);
-
-        if (firstHoldsData)
-            first.reset();
-
         juce::MemoryInputStream in (data, size, false);
         juce::ZipFile zip (in);
-        firstHoldsData = first.readArchive (zip);
+        long long total = 0;
 
-        if (! firstHoldsData)
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            total += juce::jmax ((juce::int64) 0, zip.getEntry (i)->uncompressedSize);
+
+        return total;
+    }
+
+    inline int runInput (const uint8_t* data, size_t size, bool morda)
+    {
+        auto& first = image (0);
+        const auto file = fuzz::writeInput (morda ? "input.Mordatronebackup" : "input.tarqabackup", data, size);
+        const auto allowed = fuzz::allowedBytesFor ((long long) size + inflatedBytes (data, size));
+
+        if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); }))
             return 0;
 
         juce::ZipFile::Builder builder;
 
-        if (! first.addArchiveEntries (builder, juce::Time (0)))
+        if (! first.addArchiveEntries (builder, juce::Time (2024, 0, 1, 0, 0)))
             fail ("write");
 
         juce::MemoryOutputStream archive;

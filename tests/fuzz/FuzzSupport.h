@@ -6,15 +6,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-// Shared by the fuzz targets: a reader may refuse anything, but what it
-// accepted must come back unchanged through our own writer and reader.
+// Shared by the fuzz targets: inputs become files that the program's own open
+// paths read, and what a reader accepted must come back unchanged through
+// our own writer and reader.
 namespace fuzz
 {
     [[noreturn]] inline void fail (const char* what)
     {
         std::fprintf (stderr, "round trip changed the bank: %s\n", what);
         std::abort();
+    }
+
+    /** A folder of this process for the input files: in memory (/dev/shm)
+        where there is one, so writing an input costs no disk. Removed at exit. */
+    inline const juce::File& scratchFolder()
+    {
+        // Never destroyed: the exit handler that removes it runs after static destructors.
+        static const juce::File* folder = []
+        {
+            const juce::File shm ("/dev/shm");
+            const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+            auto* made = new juce::File (base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
+            made->createDirectory();
+            std::atexit ([] { scratchFolder().deleteRecursively(); });
+            return made;
+        }();
+
+        return *folder;
+    }
+
+    /** Replaces the file with the input's bytes. */
+    inline void writeFile (const juce::File& file, const void* data, size_t size)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (fd < 0 || (size > 0 && ::write (fd, data, size) != (ssize_t) size))
+            std::abort();
+
+        ::close (fd);
+    }
+
+    /** Replaces the scratch file of that name with the input's bytes. */
+    inline juce::File writeInput (const char* name, const void* data, size_t size)
+    {
+        const auto file = scratchFolder().getChildFile (name);
+        writeFile (file, data, size);
+        return file;
     }
 
     template <class Slot>
@@ -36,32 +76,36 @@ namespace fuzz
                 && a.extraLength == b.extraLength && std::memcmp (a.extra.get(), b.extra.get(), a.extraLength) == 0);
     }
 
-    /** The banks are large: one of each per process, emptied for every input. */
+    /** The banks are large (one to two megabytes): two of each per process,
+        built once. The open paths empty the bank they read into. */
     inline TarqaDat& singleBank (int which)
     {
         static TarqaDat* banks[2] = { new TarqaDat(), new TarqaDat() };
-        banks[which]->clearSlots();
         return *banks[which];
     }
 
     inline MultiTarqaDat& multiBank (int which)
     {
         static MultiTarqaDat* banks[2] = { new MultiTarqaDat(), new MultiTarqaDat() };
-        banks[which]->clear();
         return *banks[which];
     }
 
-    /** Reads the input as a Mordatrone bank file into bank; when it is
-        accepted, writes it and reads that back into again, which must take it
-        with the same factory flag. False when the input was refused. */
-    template <class Bank>
-    bool mordaRoundTrip (const uint8_t* data, size_t size, Bank& bank, Bank& again)
+    inline void emptyBank (TarqaDat& bank)       { bank.clearSlots(); }
+    inline void emptyBank (MultiTarqaDat& bank)  { bank.clear(); }
+
+    /** What a reader may hold for a file of size bytes: proportional to the
+        file, plus room for the bank's own buffers. */
+    inline long long allowedBytesFor (long long size)
     {
-        juce::MemoryInputStream in (data, size, false);
+        return 8 * size + 16 * 1024 * 1024;
+    }
 
-        if (bank.readMordaBank (in) != 0)
-            return false;
-
+    /** Writes bank as a Mordatrone bank file and reads that into again (emptied
+        first), which must take it with the same factory flag. */
+    template <class Bank>
+    void mordaRoundTrip (Bank& bank, Bank& again)
+    {
+        emptyBank (again);
         juce::MemoryOutputStream out;
 
         if (bank.writeMordaBank (out) != 0)
@@ -71,14 +115,13 @@ namespace fuzz
 
         if (again.readMordaBank (back) != 0 || again.factoryFlag != bank.factoryFlag)
             fail ("header");
-
-        return true;
     }
 
-    /** Writes bank as a Tarqatrone archive and reads that into again. */
+    /** Writes bank as a Tarqatrone archive and reads that into again (emptied first). */
     template <class Bank>
     void zipRoundTrip (Bank& bank, Bank& again)
     {
+        emptyBank (again);
         juce::ZipFile::Builder builder;
         bank.addZipEntries (builder, {});
         juce::MemoryOutputStream out;

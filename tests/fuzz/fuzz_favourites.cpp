@@ -1,20 +1,13 @@
-#include "banks/files/BankFileSupport.h"
-#include "banks/files/FavFile.h"
+// The favourites list, read as a backup's reader takes it from its entry.
+#include "OpenPaths.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Text from files becomes a String only when it is well-formed UTF-8: JUCE's
-    // string code reads and writes past its buffers on broken or overlong forms.
-    const auto* text = reinterpret_cast<const char*> (data);
-
-    if (! isWellFormedUtf8 (text, size))
-        return 0;
-
     FavFile favourites;
 
-    if (! favourites.loadFromXml (juce::String::fromUTF8 (text, (int) size)))
+    if (! openpaths::openFavourites (favourites, data, size))
         return 0;
 
     const auto ids = favourites.ids;

@@ -1,4 +1,6 @@
-#include "firmware/DatFileMorda.h"
+// A firmware container of the Mordatrone line, read as the updater reads it.
+#include "FuzzSupport.h"
+#include "OpenPaths.h"
 #include "firmware/FirmwareContainer.h"
 
 #include <cstdlib>
@@ -11,7 +13,7 @@ namespace
     {
         DatFileMorda file;
 
-        if (file.loadFromFile (std::make_shared<juce::MemoryInputStream> (data, size, false)) == 0
+        if (openpaths::openFirmware (file, fuzz::writeInput ("input.dat", data, size)) == 0
             && (! file.acceptsUnit (DatFileMorda::anyUnitName) || file.unitNames.size() < 2))
             std::abort();
     }

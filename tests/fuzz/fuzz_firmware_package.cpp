@@ -1,4 +1,6 @@
-#include "firmware/DatFileTarqa.h"
+// A firmware package of the Tarqatrone line, read as the updater reads it.
+#include "FuzzSupport.h"
+#include "OpenPaths.h"
 #include "firmware/FirmwarePartTable.h"
 
 #include <cstdio>
@@ -10,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     DatFileTarqa file;
 
-    if (file.loadFromFile (std::make_shared<juce::MemoryInputStream> (data, size, false)) != 0)
+    if (openpaths::openFirmware (file, fuzz::writeInput ("input.dat", data, size)) != 0)
         return 0;
 
     size_t total = 91;

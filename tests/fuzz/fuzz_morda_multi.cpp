@@ -1,12 +1,19 @@
+// A Mordatrone multi bank file, opened as a bank pane opens it.
+#include "AllocationMeter.h"
 #include "FuzzSupport.h"
+#include "OpenPaths.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& bank = fuzz::multiBank (0);
-    auto& again = fuzz::multiBank (1);
+    const auto file = fuzz::writeInput ("input.Mordatronemulti", data, size);
 
-    if (! fuzz::mordaRoundTrip (data, size, bank, again))
+    if (allocationmeter::checked (fuzz::allowedBytesFor ((long long) size), "the multi bank reader",
+                                  [&] { return openpaths::openMultiBank (bank, file, true); }) != 0)
         return 0;
+
+    auto& again = fuzz::multiBank (1);
+    fuzz::mordaRoundTrip (bank, again);
 
     // Complete multis come back whole; incomplete ones are not stored.
     for (int s = 0; s < 128; ++s)

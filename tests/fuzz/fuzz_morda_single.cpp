@@ -1,12 +1,19 @@
+// A Mordatrone single bank file, opened as a bank pane opens it.
+#include "AllocationMeter.h"
 #include "FuzzSupport.h"
+#include "OpenPaths.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& bank = fuzz::singleBank (0);
-    auto& again = fuzz::singleBank (1);
+    const auto file = fuzz::writeInput ("input.Mordatrone", data, size);
 
-    if (! fuzz::mordaRoundTrip (data, size, bank, again))
+    if (allocationmeter::checked (fuzz::allowedBytesFor ((long long) size), "the bank reader",
+                                  [&] { return openpaths::openSingleBank (bank, file, true); }) != 0)
         return 0;
+
+    auto& again = fuzz::singleBank (1);
+    fuzz::mordaRoundTrip (bank, again);
 
     for (int s = 0; s < 128; ++s)
         if (! fuzz::sameSlot (bank.mordaSlots[s], again.mordaSlots[s])

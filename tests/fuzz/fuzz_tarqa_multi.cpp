@@ -1,11 +1,17 @@
+// A Tarqatrone multi bank file, opened as a bank pane opens it.
+#include "AllocationMeter.h"
 #include "FuzzSupport.h"
+#include "OpenPaths.h"
+#include "ZipMutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& bank = fuzz::multiBank (0);
-    juce::MemoryInputStream in (data, size, false);
-    juce::ZipFile zip (in);
-    bank.readZipEntries (zip, {});
+    const auto file = fuzz::writeInput ("input.tarqamulti", data, size);
+
+    if (allocationmeter::checked (fuzz::allowedBytesFor ((long long) size), "the multi bank reader",
+                                  [&] { return openpaths::openMultiBank (bank, file, false); }) != 0)
+        return 0;
 
     auto& again = fuzz::multiBank (1);
     fuzz::zipRoundTrip (bank, again);
@@ -18,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     return 0;
 }
+
+ORVEK_ZIP_MUTATOR

@@ -1,14 +1,17 @@
+// A Tarqatrone single bank file, opened as a bank pane opens it.
+#include "AllocationMeter.h"
 #include "FuzzSupport.h"
+#include "OpenPaths.h"
+#include "ZipMutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& bank = fuzz::singleBank (0);
-    juce::MemoryInputStream in (data, size, false);
-    juce::ZipFile zip (in);
-    bank.readZipEntries (zip, {});
+    const auto file = fuzz::writeInput ("input.tarqa", data, size);
 
-    // The same archive read as one folder of a backup.
-    fuzz::singleBank (1).readZipEntries (zip, "A/");
+    if (allocationmeter::checked (fuzz::allowedBytesFor ((long long) size), "the bank reader",
+                                  [&] { return openpaths::openSingleBank (bank, file, false); }) != 0)
+        return 0;
 
     auto& again = fuzz::singleBank (1);
     fuzz::zipRoundTrip (bank, again);
@@ -19,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     return 0;
 }
+
+ORVEK_ZIP_MUTATOR

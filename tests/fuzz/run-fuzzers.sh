@@ -1,52 +1,84 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, makes seed files with our writers,
-# runs every target for a while and reports the executions of each.
-#   bash tests/fuzz/run-fuzzers.sh [-t total-seconds] [seconds-per-target]
-# Every target runs seconds-per-target (default 60); with -t the total time
-# is shared evenly among the targets instead. An input that takes longer
-# than a few seconds is a finding, like a crash or a leak. Findings
-# (crash-*, leak-*, oom-*, timeout-*) land in build-fuzz/findings/<target>/,
+# Builds the libFuzzer targets with clang, makes their seed files with our own
+# writers, runs every target and prints one line per target: executions,
+# inputs per second, coverage and findings.
+#
+#   bash tests/fuzz/run-fuzzers.sh [-t total-seconds] [-x] [-o target] [seconds-per-target]
+#
+# Every target runs seconds-per-target (default 60), one job each, one after
+# the other; with -t the total is shared among them, and no target runs
+# longer than seconds-per-target. -x leaves the regression seeds (the shapes
+# of faults found before) out of the run, -o runs one target only.
+# A crash, a leak, undefined behaviour, an input slower than the target's
+# time limit, memory beyond its limit, or a reader holding more memory than
+# the file allows is a finding: it lands in build-fuzz/findings/<target>/,
 # each run's output in build-fuzz/logs/<target>.log.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 total=""
+regressions=1
+only=""
 
-while getopts "t:" option; do
+while getopts "t:xo:" option; do
     case "$option" in
         t) total="$OPTARG" ;;
-        *) echo "usage: $0 [-t total-seconds] [seconds-per-target]" >&2; exit 2 ;;
+        x) regressions=0 ;;
+        o) only="$OPTARG" ;;
+        *) echo "usage: $0 [-t total-seconds] [-x] [-o target] [seconds-per-target]" >&2; exit 2 ;;
     esac
 done
 
 shift $((OPTIND - 1))
 seconds="${1:-60}"
 build=build-fuzz
+here=tests/fuzz
 
-targets=(tarqa_single tarqa_multi morda_single morda_multi favourites backup_tarqa backup_morda
-         load_files firmware_package firmware_container recv_frame)
+# target: largest input in bytes, time per input (s), memory limit (MB), dictionaries.
+# The bank and backup targets take a whole bank (up to 1.4 MB for a full
+# Mordatrone multi bank) and a small backup.
+declare -A maxLen timeout rss dicts
+setTarget() { maxLen[$1]=$2; timeout[$1]=$3; rss[$1]=$4; dicts[$1]="$5"; }
+setTarget tarqa_single       1048576  5 1024 "zip tarqa_bank xml"
+setTarget tarqa_multi        1572864  5 1024 "zip tarqa_bank xml"
+setTarget morda_single       1572864  5 1024 "morda_bank"
+setTarget morda_multi        2097152  5 1024 "morda_bank"
+setTarget backup_tarqa       2097152 10 2048 "zip backup tarqa_bank xml"
+setTarget backup_morda       2097152 10 2048 "zip backup morda_bank xml"
+setTarget favourites          300000  5  512 "xml"
+setTarget settings            300000  5  512 "xml"
+setTarget firmware_package     65536  5  512 "firmware_package"
+setTarget firmware_container   65536  5  512 "firmware_container"
+setTarget folder_listing       20000  5  512 "listing"
+setTarget recv_frame            4096  5  512 ""
+
+targets=(tarqa_single tarqa_multi morda_single morda_multi backup_tarqa backup_morda favourites settings
+         firmware_package firmware_container folder_listing recv_frame)
+
+if [ -n "$only" ]; then
+    [ -n "${maxLen[$only]:-}" ] || { echo "unknown target: $only" >&2; exit 2; }
+    targets=("$only")
+fi
 
 if [ -n "$total" ]; then
-    seconds=$(( total / ${#targets[@]} ))
-    [ "$seconds" -ge 1 ] || seconds=1
+    share=$(( total / ${#targets[@]} ))
+    [ "$share" -ge 1 ] || share=1
+    [ "$share" -lt "$seconds" ] && seconds=$share
 fi
 
 set -e
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON
-cmake --build "$build" --target fuzz_make_seeds fuzz_make_backup_seeds fuzz_make_file_seeds \
-    fuzz_make_firmware_seeds $(printf 'fuzz_%s ' "${targets[@]}")
+    -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON > /dev/null
+cmake --build "$build" -j4 --target fuzz_make_seeds $(printf 'fuzz_%s ' "${targets[@]}")
 
 # Undefined behaviour counts as a finding, apart from the known one in JUCE's zip writer.
-export UBSAN_OPTIONS="suppressions=$PWD/tests/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"
+export UBSAN_OPTIONS="suppressions=$PWD/$here/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 
-"$build/tests/fuzz/fuzz_make_seeds" "$build/seeds"
-"$build/tests/fuzz/fuzz_make_backup_seeds" "$build/seeds"
-"$build/tests/fuzz/fuzz_make_file_seeds" "$build/seeds"
-"$build/tests/fuzz/fuzz_make_firmware_seeds" "$build/seeds"
+rm -rf "$build/seeds" "$build/regressions"
+"$build/tests/fuzz/fuzz_make_seeds" "$build"
 set +e
 
-mkdir -p "$build/logs"
+mkdir -p "$build/logs" "$build/dictionaries"
 summary=()
 failed=0
 
@@ -54,32 +86,48 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     log="$build/logs/$target.log"
-    mkdir -p "$corpus" "$findings" "$build/seeds/$target"
+    mkdir -p "$corpus" "$findings" "$build/seeds/$target" "$build/regressions/$target"
 
-    # The file paths take large inputs: the hostile seeds are up to 1.3 MB,
-    # and their second byte can stretch a file past every size cap.
-    max_len=65536
-    [ "$target" = load_files ] && max_len=$((2 * 1024 * 1024))
+    inputs=("$corpus" "$build/seeds/$target")
+    [ "$regressions" -eq 1 ] && inputs+=("$build/regressions/$target")
+
+    options=(-max_total_time="$seconds" -max_len="${maxLen[$target]}" -timeout="${timeout[$target]}"
+             -rss_limit_mb="${rss[$target]}" -artifact_prefix="$findings/" -print_final_stats=1)
+
+    if [ -n "${dicts[$target]}" ]; then
+        dictionary="$build/dictionaries/$target.dict"
+        for name in ${dicts[$target]}; do cat "$here/dictionaries/$name.dict"; done > "$dictionary"
+        options+=(-dict="$dictionary")
+    fi
 
     echo "== fuzz_$target for ${seconds}s"
-    "$build/tests/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" \
-        -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=5 \
-        -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1
+    before=$(ls "$findings" | wc -l)
+    start=$(date +%s.%N)
+    "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
     status=$?
-    tail -n 3 "$log"
+    elapsed=$(echo "$(date +%s.%N) - $start" | bc)
 
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
-    outcome=ok
+    coverage=$(grep -o ' cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1 | awk '{ print $2 "/" $4 }')
+    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
+    rate=$(echo "scale=0; ${runs:-0} / $elapsed" | bc)
+    found=$(( $(ls "$findings" | wc -l) - before ))
+    outcome="none"
 
     if [ "$status" -ne 0 ]; then
-        outcome="FINDING (see $log)"
+        what=$(grep -m 1 -E 'SUMMARY: |ERROR: libFuzzer|held [0-9]+ bytes|round trip|accepted|listed' "$log" \
+               | sed -e 's/^==[0-9]*== *//' -e 's/^SUMMARY: //')
+        outcome="FINDING ($found saved): ${what:-exit $status} (see $log)"
         failed=1
     fi
 
-    summary+=("$(printf '%-20s %12s executions  %s' "fuzz_$target" "${runs:-?}" "$outcome")")
+    line=$(printf '%-20s runs %9s  %6s/s  cov/ft %-12s findings: %s' "fuzz_$target" "${runs:-?}" "$rate" \
+           "${coverage:-?}" "$outcome")
+    echo "$line"
+    summary+=("$line")
 done
 
 echo
-echo "== executions per target (${seconds}s each)"
+echo "== every target (up to ${seconds}s each)"
 printf '%s\n' "${summary[@]}"
 exit "$failed"

@@ -1,0 +1,256 @@
+// The fuzz targets' seeds must reach the readers they are for: a valid seed
+// opens through the target's own open path as the kind it is (one that reads
+// as an empty archive or bank would leave the target fuzzing the first
+// checks only), and a hostile seed holds the shape it is named for. The
+// hostile seeds are not opened here: their faults belong to the readers'
+// own tests.
+#include "FuzzSeeds.h"
+#include "ListingInput.h"
+#include "OpenPaths.h"
+#include "banks/files/BankFileSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using fuzzseeds::Seed;
+
+class FuzzSeeds : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        g_isMordaLine = false;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("seeds", {});
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        g_isMordaLine = false;
+        resetSettings();
+        getSettingsFile().deleteFile();
+        folder.deleteRecursively();
+    }
+
+    juce::File fileFor (const Seed& seed) const
+    {
+        const auto file = folder.getChildFile (juce::String (seed.name) + fuzzseeds::fileEndingFor (GetParam()));
+        EXPECT_TRUE (file.replaceWithData (seed.bytes.getData(), seed.bytes.getSize()));
+        return file;
+    }
+
+    juce::File folder;
+};
+
+int countPatches (TarqaDat& bank)  { return bank.countPatches(); }
+
+int holdings (UnitBackupImage& image)
+{
+    int count = (int) image.favourites.ids.size();
+
+    for (auto& bank : image.banks)
+        count += bank.countPatches();
+
+    for (auto& multi : image.multis)
+        count += multi.countComplete();
+
+    return count;
+}
+
+/** Opens a valid seed through the target's path; what it holds, counted (0 when refused). */
+int readValidSeed (const std::string& target, const Seed& seed, const juce::File& file)
+{
+    const bool morda = target.rfind ("morda", 0) == 0 || target == "backup_morda";
+
+    if (target == "tarqa_single" || target == "morda_single")
+    {
+        auto bank = std::make_unique<TarqaDat>();
+        return openpaths::openSingleBank (*bank, file, morda) == 0 ? countPatches (*bank) : 0;
+    }
+
+    if (target == "tarqa_multi" || target == "morda_multi")
+    {
+        auto bank = std::make_unique<MultiTarqaDat>();
+        return openpaths::openMultiBank (*bank, file, morda) == 0 ? bank->countComplete() : 0;
+    }
+
+    if (target == "backup_tarqa" || target == "backup_morda")
+    {
+        auto image = std::make_unique<UnitBackupImage>();
+        return openpaths::openBackup (*image, file, morda) ? holdings (*image) : 0;
+    }
+
+    if (target == "favourites")
+    {
+        FavFile favourites;
+        return openpaths::openFavourites (favourites, seed.bytes.getData(), seed.bytes.getSize())
+                 ? (int) favourites.ids.size() : 0;
+    }
+
+    if (target == "settings")
+    {
+        getSettingsFile().getParentDirectory().createDirectory();
+        getSettingsFile().replaceWithData (seed.bytes.getData(), seed.bytes.getSize());
+        openpaths::openSettings();
+        return getSettingsSnapshot().lastSizeFactor == 80 ? 1 : 0;
+    }
+
+    if (target == "firmware_package")
+    {
+        DatFileTarqa package;
+        return openpaths::openFirmware (package, file) == 0 ? (int) package.parts.size() : 0;
+    }
+
+    if (target == "firmware_container")
+    {
+        DatFileMorda container;
+        return openpaths::openFirmware (container, file) == 0 ? (int) container.unitNames.size() : 0;
+    }
+
+    if (target == "folder_listing")
+    {
+        // Made with the system's calls, as the target makes them.
+        const auto listing = listinginput::decode (static_cast<const uint8_t*> (seed.bytes.getData()), seed.bytes.getSize());
+        const auto listed = file.getSiblingFile ("listing_" + juce::String (seed.name));
+        const auto base = listed.getFullPathName().toStdString();
+        ::mkdir (base.c_str(), 0755);
+
+        if (listing.useSubFolder)
+            ::mkdir ((base + "/Sub").c_str(), 0755);
+
+        for (size_t i = 0; i < listing.names.size(); ++i)
+        {
+            const auto path = base + (listing.useSubFolder && i % 2 == 1 ? "/Sub/" : "/") + listing.names[i];
+            const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE (fd, 0) << path;
+            ::close (fd);
+        }
+
+        return openpaths::listUserFolder (listed, listing.kind).size();
+    }
+
+    ADD_FAILURE() << "no open path for " << target;
+    return 0;
+}
+
+/** Read by hand from the layout (29-byte header, then the index), so the
+    check does not depend on the reader it feeds. */
+bool isMordaBankOf128SharedEntries (const void* data, size_t size, bool multi)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const int entryBytes = multi ? 28 : 12;
+    const auto* tag = multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK";
+
+    if (size < 29 || std::memcmp (bytes, tag, std::strlen (tag) + 1) != 0 || readInt32LE (bytes + 21) != 128
+         || (size_t) readInt32LE (bytes + 25) != 29u + 128u * (size_t) entryBytes)
+        return false;
+
+    const auto dataBytes = (juce::int64) size - readInt32LE (bytes + 25);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto* entry = bytes + 29 + i * entryBytes;
+        const int lengthField = multi ? 4 : 2;
+
+        if (readInt32LE (entry) != i || readInt32LE (entry + 4 * (lengthField - 1)) != 0
+             || readInt32LE (entry + 4 * lengthField) != dataBytes || dataBytes < 1000000)
+            return false;
+    }
+
+    return true;
+}
+
+bool isQuotedClosingTagList (const juce::String& text)
+{
+    return text.startsWith ("<list><p></p \"<a><a>") && text.endsWith ("<a>\"></list>")
+        && text.getNumBytesAsUTF8() <= (size_t) BackupFormat::maxFavouritesBytes
+        && isWellFormedUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** A hostile seed holds the shape its name promises, where the target's input layers put it. */
+void expectHostileShape (const std::string& target, const Seed& seed)
+{
+    const auto* bytes = static_cast<const uint8_t*> (seed.bytes.getData());
+    const auto size = seed.bytes.getSize();
+
+    if (seed.name == "shared_extension" && target.find ("backup") == std::string::npos)
+    {
+        EXPECT_TRUE (isMordaBankOf128SharedEntries (bytes, size, target == "morda_multi"));
+    }
+    else if (seed.name == "shared_extension")
+    {
+        juce::MemoryInputStream in (bytes, size, false);
+        juce::ZipFile zip (in);
+        ASSERT_EQ (zip.getNumEntries(), UnitBackupImage::numBanks + UnitBackupImage::numMultis);
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
+            ASSERT_NE (stream, nullptr);
+            juce::MemoryBlock entry;
+            stream->readIntoMemoryBlock (entry);
+            EXPECT_TRUE (isMordaBankOf128SharedEntries (entry.getData(), entry.getSize(), i >= UnitBackupImage::numBanks));
+        }
+    }
+    else if (seed.name == "quoted_favourites")
+    {
+        juce::MemoryInputStream in (bytes, size, false);
+        juce::ZipFile zip (in);
+        EXPECT_TRUE (isQuotedClosingTagList (readZipTextEntry ({}, BackupFormat::favouritesEntry, zip,
+                                                               BackupFormat::maxFavouritesBytes)));
+    }
+    else if (seed.name == "quoted_closing_tag")
+    {
+        EXPECT_TRUE (isQuotedClosingTagList (juce::String::fromUTF8 ((const char*) bytes, (int) size)));
+    }
+    else if (seed.name.rfind ("overlong_name", 0) == 0)
+    {
+        const auto listing = listinginput::decode (bytes, size);
+        ASSERT_EQ (listing.names.size(), 2u);
+        EXPECT_EQ (listing.names[1].substr (0, 2), "\xc0\x80");
+        EXPECT_EQ (listing.names[1].size(), 2u + 200u + seed.name.size() - std::string ("overlong_name").size());
+    }
+    else if (seed.name == "cut" || seed.name == "pk_only")
+    {
+        EXPECT_GE (size, 2u);
+        EXPECT_EQ (bytes[0], target == "morda_single" && seed.name == "cut" ? 'M' : 'P');
+    }
+    else
+    {
+        ADD_FAILURE() << "unknown hostile seed " << seed.name;
+    }
+}
+
+TEST_P (FuzzSeeds, ValidSeedsOpenAsTheirKindAndHostileOnesHoldTheirShape)
+{
+    const auto seeds = fuzzseeds::seedsFor (GetParam());
+    int valid = 0;
+
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.name);
+        ASSERT_GT (seed.bytes.getSize(), 0u);
+
+        if (seed.hostile)
+        {
+            expectHostileShape (GetParam(), seed);
+            continue;
+        }
+
+        ++valid;
+        EXPECT_GT (readValidSeed (GetParam(), seed, fileFor (seed)), 0);
+    }
+
+    EXPECT_GT (valid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryFileTarget, FuzzSeeds, ::testing::ValuesIn (fuzzseeds::fileTargets()),
+                          [] (const auto& info) { return info.param; });
+}
