@@ -1,5 +1,6 @@
 #include "OrvekManagerApplication.h"
 #include "TarqatroneManagerGui.h"
+#include "StartupReport.h"
 
 OrvekManagerApplication::~OrvekManagerApplication()
 {
@@ -98,6 +99,15 @@ void OrvekManagerApplication::MainWindow::resized()
     }
 
     DocumentWindow::resized();
+}
+
+void OrvekManagerApplication::MainWindow::paintOverChildren (juce::Graphics&)
+{
+    if (! StartupReport::isRequested())
+        return;
+
+    auto* editor = dynamic_cast<TarqatroneManagerGui*> (getContentComponent());
+    StartupReport::windowPainted (editor != nullptr && editor->panesShowBanks());
 }
 
 void OrvekManagerApplication::MainWindow::closeButtonPressed()

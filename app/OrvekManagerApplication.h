@@ -35,6 +35,7 @@ public:
         ~MainWindow() override;
 
         void resized() override;
+        void paintOverChildren (juce::Graphics&) override;
         void closeButtonPressed() override;
 
         /** The resize limits 864 x 540 .. 16000 x 10000 divided by a global

@@ -237,6 +237,13 @@ juce::String TarqatroneManagerGui::getBackgroundPictureName() const
     return backgroundPictures.empty() ? juce::String() : backgroundPictures.front().pictureName;
 }
 
+bool TarqatroneManagerGui::panesShowBanks() const
+{
+    return leftBrowser != nullptr && rightBrowser != nullptr
+        && leftBrowser->currentLocation.path.isNotEmpty() && leftBrowser->paneIndex >= 0
+        && rightBrowser->currentLocation.path.isNotEmpty() && rightBrowser->paneIndex >= 0;
+}
+
 void TarqatroneManagerGui::installEmbeddedFont()
 {
     typeface = Embedded::typeface();

@@ -140,6 +140,9 @@ public:
     MsgProc& getDispatcher() const noexcept                 { return *dispatcher; }
     juce::String getBackgroundPictureName() const;
 
+    /** True once both browser panes show a bank from a file or the unit. */
+    bool panesShowBanks() const;
+
     /** The logo's area: clicks there open the maker's web page. */
     static const juce::Rectangle<int> logoArea;
     static const char* const webPageAddress;

@@ -1,14 +1,17 @@
-// Start-up time of the program's main window: a bare JUCE window for
-// comparison, the whole program on a first start (empty home folder: every
-// user folder, demo bank and factory file is written) and on a later start
-// (the same home, everything already there). Each start is timed from the
-// window's construction until both browser panes show their first bank.
-// Needs a display (run under xvfb-run); uses a temporary home folder.
+// Start-up time as a user sees it: from launching a process until its window
+// has been painted, for the program (until both browser panes show their
+// banks) and for a bare JUCE application beside it (orvek_bare_window).
+// Runs are interleaved: in each run the bare window, the program with an
+// empty home folder (first start: every user folder, demo bank and factory
+// file is written) and the program again with that home (a later start).
+// Only the window size is saved in the home beforehand, so every start draws
+// the same size. Needs a display (run under xvfb-run or with DISPLAY set).
+//
+//   orvek_startup_bench [--runs N] [--size PERCENT]     (defaults 7 and 110)
 
-#include "app/OrvekManagerApplication.h"
-#include "app/TarqatroneManagerGui.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,102 +20,130 @@
 
 namespace
 {
-constexpr int runs = 5;
-constexpr int settleLimitMs = 10000;
+constexpr int reportLimitMs = 30000;
 
-bool panesShowABank (TarqatroneManagerGui& editor)
+/** Milliseconds from launching the command until it reported its paint;
+    negative when it did not. */
+double timeProcess (const juce::StringArray& command)
 {
-    return editor.getLeftBrowser()->currentLocation.path.isNotEmpty()
-        && editor.getRightBrowser()->currentLocation.path.isNotEmpty();
-}
-
-/** Milliseconds until the window stands and has been painted once. */
-double timeBareWindow()
-{
+    juce::ChildProcess process;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    juce::DocumentWindow window ("bare", juce::Colours::black, juce::DocumentWindow::allButtons);
-    window.setUsingNativeTitleBar (false);
-    window.centreWithSize (1440, 900);
-    window.setVisible (true);
-    auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
-    juce::ignoreUnused (snapshot);
-    return juce::Time::getMillisecondCounterHiRes() - start;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return -1.0;
+
+    juce::String output;
+    char buffer[256];
+
+    // The program quits itself after reporting; the limit only guards a hang.
+    while (! output.contains ("\n") && juce::Time::getMillisecondCounterHiRes() < start + reportLimitMs)
+    {
+        const auto got = process.readProcessOutput (buffer, sizeof (buffer));
+
+        if (got <= 0)
+            break;
+
+        output += juce::String::fromUTF8 (buffer, got);
+    }
+
+    if (! process.waitForProcessToFinish (reportLimitMs))
+        process.kill();
+
+    const auto line = output.fromFirstOccurrenceOf ("painted ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.isNotEmpty() ? line.getDoubleValue() - start : -1.0;
 }
 
-/** Milliseconds until the program's window stands, both panes show a bank
-    and it has been painted once; negative when the panes never did. */
-double timeProgramWindow()
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    OrvekManagerApplication::MainWindow window ("ORVEK Manager");
-    auto& editor = *dynamic_cast<TarqatroneManagerGui*> (window.getContentComponent());
-    const auto limit = start + settleLimitMs;
-
-    while (! panesShowABank (editor) && juce::Time::getMillisecondCounterHiRes() < limit)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-    auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
-    juce::ignoreUnused (snapshot);
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    return panesShowABank (editor) ? elapsed : -elapsed;
-}
-
-void useHome (const juce::File& home)
+void prepareHome (const juce::File& home, int sizePercent)
 {
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     resetSettings();
-    g_isMordaLine = false;
+    setLastSizeFactor (sizePercent);
+    saveSettings();
 }
 
-void report (const char* what, std::vector<double> times)
+double median (std::vector<double> times)
 {
     std::sort (times.begin(), times.end());
-    std::printf ("%-34s min %8.1f ms   median %8.1f ms   max %8.1f ms\n",
-                 what, times.front(), times[times.size() / 2], times.back());
+    const auto n = times.size();
+    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+}
+
+void report (const char* what, const std::vector<double>& times, double reference)
+{
+    std::printf ("%-36s min %7.1f   median %7.1f   max %7.1f ms",
+                 what, *std::min_element (times.begin(), times.end()), median (times),
+                 *std::max_element (times.begin(), times.end()));
+
+    if (reference > 0.0)
+        std::printf ("   %.2fx the bare window", median (times) / reference);
+
+    std::printf ("\n");
 }
 }
 
-int main()
+int main (int argc, char** argv)
 {
-    // As the program towards the X server: JUCE's forgiving X error handlers
-    // (a bare virtual display lacks atoms a window manager would create).
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juce;
+    int runs = 7, sizePercent = 110;
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+
+        if (option == "--runs")
+            runs = juce::jmax (1, std::atoi (argv[i + 1]));
+        else if (option == "--size")
+            sizePercent = juce::jlimit (60, 150, std::atoi (argv[i + 1]));
+    }
+
+    // Every setting and user folder comes from HOME.
+    unsetenv ("XDG_CONFIG_HOME");
+    setenv ("ORVEK_REPORT_STARTUP", "1", 1);
+
+    const juce::StringArray program { ORVEK_PROGRAM_PATH };
+    const juce::StringArray bare { ORVEK_BARE_WINDOW_PATH, juce::String (sizePercent) };
     const auto originalHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    std::vector<double> bare, first, later;
-    bool allSettled = true;
+    std::vector<double> bareTimes, firstTimes, laterTimes;
+    bool allReported = true;
 
     for (int run = 0; run < runs; ++run)
     {
-        bare.push_back (timeBareWindow());
-
         const auto home = juce::File::createTempFile ("startup-home");
         home.createDirectory();
-        useHome (home);
+        prepareHome (home, sizePercent);
 
-        for (auto* times : { &first, &later })
+        for (auto [command, times] : { std::pair { &bare, &bareTimes },
+                                       std::pair { &program, &firstTimes },
+                                       std::pair { &program, &laterTimes } })
         {
-            // Saved at 100 %, so every start draws the same window size.
-            setLastSizeFactor (100);
-            saveSettings();
+            const auto ms = timeProcess (*command);
+            allReported = allReported && ms >= 0.0;
 
-            const auto ms = timeProgramWindow();
-            allSettled = allSettled && ms >= 0;
-            times->push_back (std::abs (ms));
-            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+            if (ms >= 0.0)
+                times->push_back (ms);
         }
 
         home.deleteRecursively();
     }
 
     setenv ("HOME", originalHome.toRawUTF8(), 1);
-    std::printf ("Start-up of the main window, %d runs each (until both panes show a bank):\n", runs);
-    report ("bare JUCE window", bare);
-    report ("program, empty home (first start)", first);
-    report ("program, populated home", later);
 
-    if (! allSettled)
-        std::printf ("warning: a start did not show both panes' banks within %d ms\n", settleLimitMs);
+    if (bareTimes.empty() || firstTimes.empty() || laterTimes.empty())
+    {
+        std::printf ("error: no start reported its paint (is there a display?)\n");
+        return 1;
+    }
 
-    return allSettled ? 0 : 1;
+    double load[3] = {};
+    const auto loads = getloadavg (load, 3);
+
+    std::printf ("Process launch to painted window at %d %%, %d runs each, interleaved (load average %.2f):\n",
+                 sizePercent, runs, loads > 0 ? load[0] : -1.0);
+    report ("bare JUCE window", bareTimes, 0.0);
+    report ("program, first start (empty home)", firstTimes, median (bareTimes));
+    report ("program, later start", laterTimes, median (bareTimes));
+
+    if (! allReported)
+        std::printf ("warning: a start did not report its paint within %d ms\n", reportLimitMs);
+
+    return allReported ? 0 : 1;
 }
