@@ -21,15 +21,20 @@ namespace fuzz
     }
 
     /** A folder of this process for the input files: in memory (/dev/shm)
-        where there is one, so writing an input costs no disk. Removed at exit. */
+        where there is one, so writing an input costs no disk, or the one
+        ORVEK_FUZZ_SCRATCH names. Removed at a normal exit. */
     inline const juce::File& scratchFolder()
     {
         // Never destroyed: the exit handler that removes it runs after static destructors.
         static const juce::File* folder = []
         {
+            // The fuzz script names one, so it can remove what a crashed run leaves behind.
+            const auto* given = std::getenv ("ORVEK_FUZZ_SCRATCH");
             const juce::File shm ("/dev/shm");
             const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-            auto* made = new juce::File (base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
+            auto* made = new juce::File (given != nullptr && juce::File::isAbsolutePath (given)
+                                             ? juce::File (given)
+                                             : base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
             made->createDirectory();
             std::atexit ([] { scratchFolder().deleteRecursively(); });
             return made;

@@ -108,8 +108,12 @@ for target in "${targets[@]}"; do
     echo "== fuzz_$target for ${seconds}s"
     before=$(ls "$findings" | wc -l)
     start=$(date +%s.%N)
-    /usr/bin/time -f "%U %S" -o "$log.cpu" "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
+    scratch=/dev/shm/orvek-fuzz-$target-$$
+    [ -d /dev/shm ] || scratch="${TMPDIR:-/tmp}/orvek-fuzz-$target-$$"
+    ORVEK_FUZZ_SCRATCH="$scratch" /usr/bin/time -f "%U %S" -o "$log.cpu" \
+        "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
     status=$?
+    rm -rf "$scratch"
     elapsed=$(echo "$(date +%s.%N) - $start" | bc)
     cpu=$(awk 'END { print $1 + $2 }' "$log.cpu")
 
