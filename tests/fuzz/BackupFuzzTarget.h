@@ -61,7 +61,8 @@ namespace backupfuzz
         const auto file = fuzz::writeInput (morda ? "input.Mordatronebackup" : "input.tarqabackup", data, size);
         const auto allowed = fuzz::allowedBytesFor ((long long) size + inflatedBytes (data, size));
 
-        if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); }))
+        if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); })
+             || ! fuzz::checksRoundTrip (data, size))
             return 0;
 
         juce::ZipFile::Builder builder;
@@ -69,7 +70,7 @@ namespace backupfuzz
         if (! first.addArchiveEntries (builder, juce::Time (2024, 0, 1, 0, 0)))
             fail ("write");
 
-        juce::MemoryOutputStream archive;
+        juce::MemoryOutputStream archive (4 * fuzz::writtenBankRoom);
         builder.writeToStream (archive, nullptr);
 
         auto& second = image (1);

@@ -21,15 +21,20 @@ namespace fuzz
     }
 
     /** A folder of this process for the input files: in memory (/dev/shm)
-        where there is one, so writing an input costs no disk. Removed at exit. */
+        where there is one, so writing an input costs no disk, or the one
+        ORVEK_FUZZ_SCRATCH names. Removed at a normal exit. */
     inline const juce::File& scratchFolder()
     {
         // Never destroyed: the exit handler that removes it runs after static destructors.
         static const juce::File* folder = []
         {
+            // The fuzz script names one, so it can remove what a crashed run leaves behind.
+            const auto* given = std::getenv ("ORVEK_FUZZ_SCRATCH");
             const juce::File shm ("/dev/shm");
             const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-            auto* made = new juce::File (base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
+            auto* made = new juce::File (given != nullptr && juce::File::isAbsolutePath (given)
+                                             ? juce::File (given)
+                                             : base.getChildFile ("orvek-fuzz-" + juce::String ((int) ::getpid())));
             made->createDirectory();
             std::atexit ([] { scratchFolder().deleteRecursively(); });
             return made;
@@ -93,6 +98,20 @@ namespace fuzz
     inline void emptyBank (TarqaDat& bank)       { bank.clearSlots(); }
     inline void emptyBank (MultiTarqaDat& bank)  { bank.clear(); }
 
+    /** True for about one input in eight, the same every time for the same
+        bytes (so a finding replays): writing and reading a whole bank again
+        costs as much as the open itself, and the readers' own coverage comes
+        from every input. */
+    inline bool checksRoundTrip (const uint8_t* data, size_t size)
+    {
+        uint32_t hash = 2166136261u ^ (uint32_t) size;
+
+        for (size_t i = 0; i < size; i += 1 + size / 4096)
+            hash = (hash ^ data[i]) * 16777619u;
+
+        return (hash & 7) == 0;
+    }
+
     /** What a reader may hold for a file of size bytes: proportional to the
         file, plus room for the bank's own buffers. */
     inline long long allowedBytesFor (long long size)
@@ -100,13 +119,18 @@ namespace fuzz
         return 8 * size + 16 * 1024 * 1024;
     }
 
+    /** Room for the written form of any bank, allocated once per write: a
+        stream grown step by step reallocates its block a dozen times, and under
+        AddressSanitizer each large block is mapped, faulted in and unmapped. */
+    constexpr size_t writtenBankRoom = 4 * 1024 * 1024;
+
     /** Writes bank as a Mordatrone bank file and reads that into again (emptied
         first), which must take it with the same factory flag. */
     template <class Bank>
     void mordaRoundTrip (Bank& bank, Bank& again)
     {
         emptyBank (again);
-        juce::MemoryOutputStream out;
+        juce::MemoryOutputStream out (writtenBankRoom);
 
         if (bank.writeMordaBank (out) != 0)
             fail ("write");
@@ -124,7 +148,7 @@ namespace fuzz
         emptyBank (again);
         juce::ZipFile::Builder builder;
         bank.addZipEntries (builder, {});
-        juce::MemoryOutputStream out;
+        juce::MemoryOutputStream out (writtenBankRoom);
 
         if (! builder.writeToStream (out, nullptr))
             fail ("write");

@@ -11,7 +11,7 @@
 namespace listinginput
 {
     constexpr int maxNameBytes = 255;   // longest name a Linux file system takes
-    constexpr int maxNames = 64;
+    constexpr int maxNames = 16;   // each name is a file made and removed per input
 
     struct Listing
     {

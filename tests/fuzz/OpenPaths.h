@@ -48,7 +48,7 @@ namespace openpaths
         juce::ZipFile::Builder builder;
         builder.addEntry (new juce::MemoryInputStream (data, size, false), 0,
                           BackupFormat::favouritesEntry, juce::Time (2020, 0, 1, 0, 0));
-        juce::MemoryOutputStream archive;
+        juce::MemoryOutputStream archive (size + 1024);
         builder.writeToStream (archive, nullptr);
 
         juce::MemoryInputStream in (archive.getData(), archive.getDataSize(), false);

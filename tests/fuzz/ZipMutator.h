@@ -115,7 +115,8 @@ namespace zipmutator
             builder.addEntry (new juce::MemoryInputStream (e.bytes.data(), e.bytes.size(), false), level, e.name,
                               juce::Time (2020, 0, 1, 0, 0));
 
-        juce::MemoryOutputStream out;
+        // Sized once: growing it step by step costs a dozen large reallocations.
+        juce::MemoryOutputStream out (maxSize + 65536);
 
         if (! builder.writeToStream (out, nullptr) || out.getDataSize() > maxSize)
             return LLVMFuzzerMutate (data, size, maxSize);

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                   [&] { return openpaths::openSingleBank (bank, file, true); }) != 0)
         return 0;
 
+    if (! fuzz::checksRoundTrip (data, size))
+        return 0;
+
     auto& again = fuzz::singleBank (1);
     fuzz::mordaRoundTrip (bank, again);
 

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                   [&] { return openpaths::openMultiBank (bank, file, false); }) != 0)
         return 0;
 
+    if (! fuzz::checksRoundTrip (data, size))
+        return 0;
+
     auto& again = fuzz::multiBank (1);
     fuzz::zipRoundTrip (bank, again);
 

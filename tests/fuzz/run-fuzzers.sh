@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, makes their seed files with our own
 # writers, runs every target and prints one line per target: executions,
-# inputs per second, coverage and findings.
+# inputs per second (of wall time, and of processor time, which is what one
+# core gives on a busy machine), coverage and findings.
 #
-#   bash tests/fuzz/run-fuzzers.sh [-t total-seconds] [-x] [-o target] [seconds-per-target]
+#   bash tests/fuzz/run-fuzzers.sh [-t total-seconds] [-x] [-n] [-o target] [seconds-per-target]
 #
 # Every target runs seconds-per-target (default 60), one job each, one after
 # the other; with -t the total is shared among them, and no target runs
 # longer than seconds-per-target. -x leaves the regression seeds (the shapes
-# of faults found before) out of the run, -o runs one target only.
+# of faults found before) out of the run, -o runs one target only, -n uses
+# the targets and seeds already built (for runs side by side).
 # A crash, a leak, undefined behaviour, an input slower than the target's
 # time limit, memory beyond its limit, or a reader holding more memory than
 # the file allows is a finding: it lands in build-fuzz/findings/<target>/,
@@ -19,13 +21,15 @@ cd "$(dirname "$0")/../.."
 total=""
 regressions=1
 only=""
+prepare=1
 
-while getopts "t:xo:" option; do
+while getopts "t:xno:" option; do
     case "$option" in
         t) total="$OPTARG" ;;
         x) regressions=0 ;;
+        n) prepare=0 ;;
         o) only="$OPTARG" ;;
-        *) echo "usage: $0 [-t total-seconds] [-x] [-o target] [seconds-per-target]" >&2; exit 2 ;;
+        *) echo "usage: $0 [-t total-seconds] [-x] [-n] [-o target] [seconds-per-target]" >&2; exit 2 ;;
     esac
 done
 
@@ -67,15 +71,16 @@ if [ -n "$total" ]; then
 fi
 
 set -e
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON > /dev/null
-cmake --build "$build" -j4 --target fuzz_make_seeds $(printf 'fuzz_%s ' "${targets[@]}")
-
 # Undefined behaviour counts as a finding, apart from the known one in JUCE's zip writer.
 export UBSAN_OPTIONS="suppressions=$PWD/$here/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 
-rm -rf "$build/seeds" "$build/regressions"
-"$build/tests/fuzz/fuzz_make_seeds" "$build"
+if [ "$prepare" -eq 1 ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON > /dev/null
+    cmake --build "$build" -j4 --target fuzz_make_seeds $(printf 'fuzz_%s ' "${targets[@]}")
+    rm -rf "$build/seeds" "$build/regressions"
+    "$build/tests/fuzz/fuzz_make_seeds" "$build"
+fi
 set +e
 
 mkdir -p "$build/logs" "$build/dictionaries"
@@ -92,7 +97,7 @@ for target in "${targets[@]}"; do
     [ "$regressions" -eq 1 ] && inputs+=("$build/regressions/$target")
 
     options=(-max_total_time="$seconds" -max_len="${maxLen[$target]}" -timeout="${timeout[$target]}"
-             -rss_limit_mb="${rss[$target]}" -artifact_prefix="$findings/" -print_final_stats=1)
+             -rss_limit_mb="${rss[$target]}" -artifact_prefix="$findings/" -print_final_stats=1 -reload=0)
 
     if [ -n "${dicts[$target]}" ]; then
         dictionary="$build/dictionaries/$target.dict"
@@ -103,14 +108,21 @@ for target in "${targets[@]}"; do
     echo "== fuzz_$target for ${seconds}s"
     before=$(ls "$findings" | wc -l)
     start=$(date +%s.%N)
-    "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
+    scratch=/dev/shm/orvek-fuzz-$target-$$
+    [ -d /dev/shm ] || scratch="${TMPDIR:-/tmp}/orvek-fuzz-$target-$$"
+    ORVEK_FUZZ_SCRATCH="$scratch" /usr/bin/time -f "%U %S" -o "$log.cpu" \
+        "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
     status=$?
+    rm -rf "$scratch"
     elapsed=$(echo "$(date +%s.%N) - $start" | bc)
+    cpu=$(awk 'END { print $1 + $2 }' "$log.cpu")
 
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
     coverage=$(grep -o ' cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1 | awk '{ print $2 "/" $4 }')
     [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
     rate=$(echo "scale=0; ${runs:-0} / $elapsed" | bc)
+    # On a shared machine the time on the processor tells the speed on one core.
+    cpuRate=$(echo "scale=0; ${runs:-0} / ($cpu + 0.001)" | bc)
     found=$(( $(ls "$findings" | wc -l) - before ))
     outcome="none"
 
@@ -121,8 +133,8 @@ for target in "${targets[@]}"; do
         failed=1
     fi
 
-    line=$(printf '%-20s runs %9s  %6s/s  cov/ft %-12s findings: %s' "fuzz_$target" "${runs:-?}" "$rate" \
-           "${coverage:-?}" "$outcome")
+    line=$(printf '%-20s runs %9s  %6s/s (%6s per cpu s)  cov/ft %-12s findings: %s' "fuzz_$target" "${runs:-?}" \
+           "$rate" "$cpuRate" "${coverage:-?}" "$outcome")
     echo "$line"
     summary+=("$line")
 done
