@@ -438,7 +438,6 @@ namespace
                                 if (c0 == 0)
                                 {
                                     outOfData = true;
-                                    rescannedToEnd();
                                     break;
                                 }
 
