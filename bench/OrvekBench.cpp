@@ -589,9 +589,10 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
         }
     }
 
-    // The bench's own image goes first: what stays is the program's, once
-    // the link has gone idle again.
+    // The bench's own image and copy of the unit go first: what stays is the
+    // program's (and the simulated unit's), once the link has gone idle again.
     first = nullptr;
+    original.reset();
     if (ok)
     {
         const bool idle = run.settle();
