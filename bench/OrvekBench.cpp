@@ -51,6 +51,7 @@ constexpr int tarqaModel = 3;   // a Tarqatrone with multi banks
 constexpr int mordaModel = 6;
 constexpr int midiRate = 31250;
 constexpr int serialRate = 256000;
+constexpr int usbFullSpeedRate = 10000000;   // 1 MB/s at ten bits a byte
 
 struct Options
 {
@@ -68,13 +69,14 @@ void printUsage()
     std::cout <<
         "orvek_bench: backs up and restores a whole unit and times it.\n"
         "\n"
-        "  orvek_bench [--line tarqa|morda|both | --model 1-6] [--rate BAUD[,BAUD...]] [--slice BYTES] [--banks N]\n"
+        "  orvek_bench [--line tarqa|morda|both | --model 1-6] [--rate BAUD[,BAUD...] | --usb] [--slice BYTES] [--banks N]\n"
         "      Built-in simulated unit (models 3 and 6 unless given) over a\n"
         "      pseudo-terminal paced to each rate (0 = unpaced). Default: the line's\n"
         "      own rate (31250 MIDI for the Tarqatrone line, 256000 serial for the\n"
         "      Mordatrone line), then unpaced. --banks N backs up and restores only\n"
         "      the first N single banks and no multi banks: a whole Tarqatrone unit\n"
-        "      takes about an hour each way at MIDI rate.\n"
+        "      takes about an hour each way at MIDI rate. --usb paces the unit to\n"
+        "      1 MB/s (a Mordatrone at USB full speed), the same as --rate 10000000.\n"
         "\n"
         "  orvek_bench --device PATH --model 1-6 [--rate BAUD] [--slice BYTES]\n"
         "      An outside unit on a serial device. --rate only feeds the lower bound.\n"
@@ -115,6 +117,7 @@ std::optional<Options> parseArguments (int argc, char** argv)
             for (const auto& rate : juce::StringArray::fromTokens (value(), ",", {}))
                 options.rates.push_back (rate.getIntValue());
         }
+        else if (arg == "--usb")    options.rates = { usbFullSpeedRate };
         else if (arg == "--slice")  options.sliceSize = juce::String (value()).getIntValue();
         else if (arg == "--device") options.device = value();
         else if (arg == "--model")  model = juce::String (value()).getIntValue();
@@ -157,6 +160,15 @@ bool runUntil (const std::function<bool()>& condition, std::chrono::seconds limi
         juce::dispatchNextMessageOnSystemQueue (false);
     }
     return true;
+}
+
+/** The process's resident memory in MB. */
+double residentMegabytes()
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+    return 0.0;
 }
 
 double secondsSince (Clock::time_point start)
@@ -404,6 +416,12 @@ public:
 
     bool hasBuiltInUnit() const noexcept { return unit != nullptr; }
 
+    /** Runs until the queue's and the dispatcher's timers are idle; false when they keep running. */
+    bool settle()
+    {
+        return runUntil ([this] { return ! queue->isTicking() && ! dispatcher->isTicking(); }, std::chrono::seconds (5));
+    }
+
     const int model;
     const bool morda;
     const int lineRate;
@@ -514,6 +532,9 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
     if (run.hasBuiltInUnit())
         original = run.unitMemory();
 
+    const auto idleMemory = residentMegabytes();
+    double backupMegabytes = 0.0;
+
     auto first = std::make_unique<UnitBackupImage>();
     first->filePath = file.getFullPathName();
     const auto backup = run.backup (*first);
@@ -536,7 +557,10 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
             printPhase (run, "restore", restore, roundTrip);
             ok = restore.succeeded;
         }
+
+        backupMegabytes = (double) file.getSize() / (1024.0 * 1024.0);
     }
+
 
     // An outside unit is compared through a second backup; the built-in one
     // directly, below.
@@ -563,6 +587,19 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
             std::cerr << "the unit's memory differs from before the backup\n";
             ok = false;
         }
+    }
+
+    // The bench's own image and copy of the unit go first: what stays is the
+    // program's (and the simulated unit's), once the link has gone idle again.
+    first = nullptr;
+    original.reset();
+    if (ok)
+    {
+        const bool idle = run.settle();
+        const auto after = residentMegabytes();
+        std::printf ("%-11s memory before the backup %.1f MB, after the restore %.1f MB (%+.1f MB; the backup file %.1f MB)%s\n",
+                     run.morda ? "Mordatrone" : "Tarqatrone", idleMemory, after, after - idleMemory, backupMegabytes,
+                     idle ? "" : "; the link's timers still run");
     }
 
     folder.deleteRecursively();
