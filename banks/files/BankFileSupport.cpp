@@ -79,6 +79,22 @@ int slotFromEntryName (const juce::String& entryName, const juce::String& prefix
     return slot < 128 ? slot : -1;
 }
 
+juce::String textOfWellFormedUtf8 (const void* data, size_t numBytes)
+{
+    const auto* text = static_cast<const char*> (data);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes == 0)
+        return {};
+
+    return juce::String::fromUTF8 (text, (int) numBytes);
+}
+
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept
 {
     const auto* p = static_cast<const uint8_t*> (data);

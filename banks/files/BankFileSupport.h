@@ -46,6 +46,11 @@ int slotFromEntryName (const juce::String& entryName, const juce::String& prefix
     its string code then writes past the end of the buffers it sized for them. */
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept;
 
+/** The text of bytes that passed isWellFormedUtf8, less one leading
+    byte-order mark. JUCE's own conversion reads a byte past the end of a
+    buffer that holds nothing but the mark, so file text comes through here. */
+juce::String textOfWellFormedUtf8 (const void* data, size_t numBytes);
+
 /** Little-endian reads from a buffer whose bounds the caller has checked. */
 int32_t readInt32LE (const uint8_t* bytes) noexcept;
 uint32_t readUInt32LE (const uint8_t* bytes) noexcept;

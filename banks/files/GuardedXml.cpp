@@ -712,6 +712,6 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, int maxDept
          || ! isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 
-    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), maxDepth);
+    return parse (textOfWellFormedUtf8 (bytes.getData(), bytes.getSize()), maxDepth);
 }
 }

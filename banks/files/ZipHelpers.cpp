@@ -98,7 +98,7 @@ juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::Zip
          || ! isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return textOfWellFormedUtf8 (bytes.getData(), bytes.getSize());
 }
 
 void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,

@@ -190,7 +190,7 @@ bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String&
 
             // The name is shown to the user, so only well-formed text is taken.
             if (isWellFormedUtf8 (name.getData(), name.getSize()))
-                damagedEntry = juce::String::createStringFromData (name.getData(), (int) name.getSize());
+                damagedEntry = textOfWellFormedUtf8 (name.getData(), name.getSize());
 
             return false;
         }

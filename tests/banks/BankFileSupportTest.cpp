@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 struct Utf8Case
 {
@@ -37,3 +38,22 @@ INSTANTIATE_TEST_SUITE_P (Sequences, Utf8Check, ::testing::Values (
     Utf8Case { "LoneContinuation", "a\x80", false },
     Utf8Case { "MissingContinuation", "\xc3" "a", false }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A buffer that holds nothing but a byte-order mark made JUCE's conversion
+// read past its end; the mark is dropped and the rest read as it stands.
+TEST (FileText, ByteOrderMarkIsDroppedAndAnEmptyRestIsEmpty)
+{
+    struct Case { std::string bytes; juce::String text; };
+
+    for (const auto& c : { Case { "\xef\xbb\xbf", "" },
+                           Case { "\xef\xbb\xbf" "a", "a" },
+                           Case { "\xef\xbb\xbf\xef\xbb\xbf", juce::String::charToString (0xFEFF) },
+                           Case { "", "" },
+                           Case { "x", "x" },
+                           Case { "\xc3\xa9t\xc3\xa9", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9") } })
+    {
+        // An exactly sized copy, so a read past the end is seen by the sanitizer.
+        std::vector<char> exact (c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ (textOfWellFormedUtf8 (exact.data(), exact.size()), c.text) << c.bytes;
+    }
+}

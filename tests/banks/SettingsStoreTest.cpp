@@ -3,6 +3,7 @@
 #include "banks/files/UserFolders.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace
 {
@@ -31,10 +32,11 @@ protected:
         getSettingsFile().getParentDirectory().deleteRecursively();
     }
 
-    static void writeSettingsFile (const juce::String& text)
+    // The bytes as they stand: some cases are not plain text.
+    static void writeSettingsFile (const char* bytes)
     {
         ASSERT_TRUE (getSettingsFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (getSettingsFile().replaceWithText (text));
+        ASSERT_TRUE (getSettingsFile().replaceWithData (bytes, std::strlen (bytes)));
     }
 
     static juce::StringArray attributeNamesInFile()
@@ -154,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P (Files, SettingsLoad, ::testing::Values (
     LoadCase { "NoSizeFactor", "<Config last_ImportBankPath=\"/x\"/>", 0, "/x" },
     LoadCase { "LeadingDigits", "<Config lastSizeFactor=\" +12abc\"/>", 12, "" },
     LoadCase { "Negative", "<Config lastSizeFactor=\"-7\"/>", -7, "" },
-    LoadCase { "NotANumber", "<Config lastSizeFactor=\"big\"/>", 0, "" }),
+    LoadCase { "NotANumber", "<Config lastSizeFactor=\"big\"/>", 0, "" },
+    LoadCase { "OnlyAByteOrderMark", "\xef\xbb\xbf", -1, "" },
+    LoadCase { "ByteOrderMarkFirst", "\xef\xbb\xbf<Config lastSizeFactor=\"70\"/>", 70, "" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (Settings, FailedWriteIsReportedAndKeepsTheValues)
