@@ -85,6 +85,15 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
 
     installEmbeddedFont();
 
+    // Made first so that what the start-up steps report (a file left out of
+    // a listing) reaches it; shown in its place among the children below.
+    statusLine = std::make_unique<AutoResetLabel>();
+    statusLine->setBounds (statusLineBounds);
+    statusLine->setJustificationType (juce::Justification::left);
+    statusLine->setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
+    statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
+    statusLine->becomeStatusTextSink();
+
     if (! createStartupFiles())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, startupFilesFailedText, "OK");
 
@@ -147,13 +156,7 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     leftBrowser->updateSourceTooltip();
     rightBrowser->updateSourceTooltip();
 
-    statusLine = std::make_unique<AutoResetLabel>();
-    statusLine->setBounds (statusLineBounds);
-    statusLine->setJustificationType (juce::Justification::left);
-    statusLine->setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
-    statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
     addAndMakeVisible (*statusLine);
-    statusLine->becomeStatusTextSink();
 
     autoConnect();
     startTimer (500);

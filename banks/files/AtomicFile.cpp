@@ -1,5 +1,6 @@
 #include "banks/files/AtomicFile.h"
 
+#include "platform/FolderListing.h"
 #include "platform/FolderSync.h"
 
 #include <sys/stat.h>
@@ -15,16 +16,10 @@ namespace
         user's is touched. */
     void removeStaleTemporaryFiles (const juce::File& target)
     {
-        const auto folder = target.getParentDirectory();
-        const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*";
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-        {
-            const auto file = entry.getFile();
-
+        // Listed without JUCE's iterator, which breaks on a name that is not text.
+        for (const auto& file : FolderListing::list (target.getParentDirectory(), juce::File::findFiles, false).entries)
             if (isTemporaryFileOf (target, file.getFileName()) && ! file.isSymbolicLink())
                 file.deleteFile();
-        }
     }
 }
 
