@@ -15,12 +15,16 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "app/widgets/MyAlertWindow.h"
+#include "banks/state/StatusText.h"
 #include "link/LinkWiring.h"
+#include "link/protocol/SynthLog.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/transport/DeviceChangeHandler.h"
 #include "link/transport/DeviceDetection.h"
 #include "link/unit/TarqaInfo.h"
 #include "link/windows/ProgressDialog.h"
+#include "platform/AlsaErrorLog.h"
+#include "platform/DesktopOpener.h"
 #include "resources/Embedded.h"
 
 TarqatroneManagerGui* theManagerGui = nullptr;
@@ -57,7 +61,12 @@ bool systemMouseButtonDown()
 
 void openInDefaultBrowser (const juce::URL& url)
 {
-    url.launchInDefaultBrowser();
+    const auto address = url.toString (true);
+    DesktopOpener::open (address, [address] (bool opened)
+    {
+        if (! opened)
+            postStatusText ("Nothing could open the web page " + address + ".");
+    });
 }
 }
 
@@ -68,6 +77,10 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     // The saved line decides which line every later step serves.
     loadSettings();
     g_isMordaLine = getLastSelectUI() == g_mordaLineTag;
+
+    // ALSA's complaints (no /dev/snd/seq on a machine without sound) belong in
+    // the debug log, not on the terminal; set before the link first asks for MIDI ports.
+    AlsaErrorLog::routeTo ([] (const juce::String& line) { SynthLog ("%s", line.toRawUTF8()); });
 
     // The link, its dispatcher and the slot manager's way to the unit, joined in one place;
     // the wiring makes them the program's (g_midiDevice, MsgProc::getInstance).
@@ -84,6 +97,15 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     theManagerGui = this;
 
     installEmbeddedFont();
+
+    // Made first so that what the start-up steps report (a file left out of
+    // a listing) reaches it; shown in its place among the children below.
+    statusLine = std::make_unique<AutoResetLabel>();
+    statusLine->setBounds (statusLineBounds);
+    statusLine->setJustificationType (juce::Justification::left);
+    statusLine->setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
+    statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
+    statusLine->becomeStatusTextSink();
 
     if (! createStartupFiles())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, startupFilesFailedText, "OK");
@@ -147,13 +169,7 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     leftBrowser->updateSourceTooltip();
     rightBrowser->updateSourceTooltip();
 
-    statusLine = std::make_unique<AutoResetLabel>();
-    statusLine->setBounds (statusLineBounds);
-    statusLine->setJustificationType (juce::Justification::left);
-    statusLine->setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
-    statusLine->setColour (juce::Label::textColourId, juce::Colour (0xffb69234));
     addAndMakeVisible (*statusLine);
-    statusLine->becomeStatusTextSink();
 
     autoConnect();
     startTimer (500);

@@ -1,6 +1,8 @@
 #include "MyPathCombobox_v2.h"
 
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "banks/state/StatusText.h"
+#include "platform/DesktopOpener.h"
 
 MyPathCombobox_v2::MyPathCombobox_v2()
 {
@@ -139,4 +141,20 @@ void MyPathCombobox_v2::buttonClicked (juce::Button* button)
     const juce::File file (currentPath);
     if (file.existsAsFile() && revealFile)
         revealFile (file);
+}
+
+void MyPathCombobox_v2::showFolderOf (const juce::File& file, const juce::String& opener)
+{
+    const auto folder = file.getParentDirectory();
+
+    DesktopOpener::open (folder.getFullPathName(), [folder] (bool opened)
+    {
+        if (! opened)
+            postStatusText (folderNotOpenedText (folder));
+    }, opener);
+}
+
+juce::String MyPathCombobox_v2::folderNotOpenedText (const juce::File& folder)
+{
+    return "Nothing could open the folder " + folder.getFullPathName() + ".";
 }

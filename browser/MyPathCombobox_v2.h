@@ -68,7 +68,14 @@ public:
     juce::ComboBox pathCombo;
 
     /** How REVEAL shows a file (the system's file manager; tests record). */
-    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { showFolderOf (file); };
+
+    /** Opens the folder holding file with the desktop's opener; the status
+        line says so when nothing could open it. */
+    static void showFolderOf (const juce::File& file, const juce::String& opener = "xdg-open");
+
+    /** "Nothing could open the folder <path>." */
+    static juce::String folderNotOpenedText (const juce::File& folder);
 
 private:
     std::vector<LocationRecord> locations;

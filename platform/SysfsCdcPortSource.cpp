@@ -1,5 +1,7 @@
 #include "SysfsCdcPortSource.h"
 
+#include "FolderListing.h"
+
 #include <juce_core/juce_core.h>
 
 namespace
@@ -48,7 +50,7 @@ SysfsCdcPortSource::SysfsCdcPortSource (std::string sysfs, std::string devices)
 std::vector<CdcPortInfo> SysfsCdcPortSource::listUsbSerialPorts() const
 {
     const juce::File root (sysfsRoot);
-    auto entries = root.getChildFile ("class/tty").findChildFiles (juce::File::findFilesAndDirectories, false);
+    auto entries = FolderListing::list (root.getChildFile ("class/tty"), juce::File::findFilesAndDirectories, false).entries;
 
     std::sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b)
     {

@@ -1,5 +1,7 @@
 #include "SysfsPollingDeviceWatcher.h"
 
+#include "FolderListing.h"
+
 SysfsPollingDeviceWatcher::SysfsPollingDeviceWatcher (std::string sysfsRoot, int intervalMs)
     : root (juce::String (sysfsRoot))
 {
@@ -17,7 +19,7 @@ juce::StringArray SysfsPollingDeviceWatcher::takeSnapshot() const
     juce::StringArray names;
 
     for (const auto* folder : { "class/tty", "bus/usb/devices", "class/sound" })
-        for (const auto& entry : root.getChildFile (folder).findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& entry : FolderListing::list (root.getChildFile (folder), juce::File::findFilesAndDirectories, false).entries)
             names.add (juce::String (folder) + "/" + entry.getFileName());
 
     names.sort (false);

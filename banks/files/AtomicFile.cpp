@@ -1,5 +1,6 @@
 #include "banks/files/AtomicFile.h"
 
+#include "platform/FolderListing.h"
 #include "platform/FolderSync.h"
 #include "platform/LockedNewFile.h"
 
@@ -22,16 +23,10 @@ namespace
         running, in this process or another, is locked and stays. */
     void removeStaleTemporaryFiles (const juce::File& target)
     {
-        const auto folder = target.getParentDirectory();
-        const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*";
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-        {
-            const auto file = entry.getFile();
-
+        // Listed without JUCE's iterator, which breaks on a name that is not text.
+        for (const auto& file : FolderListing::list (target.getParentDirectory(), juce::File::findFiles, false).entries)
             if (isTemporaryFileOf (target, file.getFileName()))
                 removeFileUnlessLocked (file);
-        }
     }
 
     /** A new, locked, hidden temporary file beside target. Its digits carry

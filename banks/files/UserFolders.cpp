@@ -1,7 +1,14 @@
 #include "banks/files/UserFolders.h"
 #include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
+#include "platform/FolderListing.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
 
 const FolderMap g_tarqaFolders {
     { FolderKeys::patch, "ORVEK/Tarqatrone/Patch" },
@@ -61,6 +68,44 @@ juce::String joinPath (const juce::String& folder, const juce::String& name)
     return juce::File (folder).getChildFile (name).getFullPathName();
 }
 
+juce::String unreadableNameText (const juce::String& folder)
+{
+    return "A file with an unreadable name in " + folder + " was left out.";
+}
+
+void reportUnreadableNames (const std::vector<std::string>& unreadablePaths)
+{
+    // Folders are listed again and again (start-up, every location change):
+    // each folder holding such a file is named once in the run.
+    static std::mutex lock;
+    static std::set<std::string> reportedFolders;
+    juce::StringArray newFolders;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        for (const auto& path : unreadablePaths)
+        {
+            // The listing never enters a folder whose own name is not text, so this part is.
+            const auto folder = path.substr (0, path.rfind ('/'));
+
+            if (reportedFolders.insert (folder).second)
+                newFolders.add (juce::String::fromUTF8 (folder.data(), (int) folder.size()));
+        }
+    }
+
+    for (const auto& folder : newFolders)
+    {
+        // Said from the message loop, after what the step that listed the
+        // folder says itself (at start-up: whether a unit was found), which
+        // would otherwise replace it at once.
+        const auto text = unreadableNameText (folder);
+
+        if (! juce::MessageManager::callAsync ([text] { postStatusText (text); }))
+            postStatusText (text);
+    }
+}
+
 juce::String getBankFileExtension (int kind)
 {
     switch (kind)
@@ -86,8 +131,9 @@ juce::StringArray getBankFilePatterns (const juce::String& folder, bool recursiv
     const auto whatToList = (listFiles ? juce::File::findFiles : juce::File::findDirectories)
                             | juce::File::ignoreHiddenFiles;
 
-    auto entries = juce::File (folder).findChildFiles (whatToList, recursive, "*",
-                                                       juce::File::FollowSymlinks::noCycles);
+    auto listing = FolderListing::list (juce::File (folder), whatToList, recursive);
+    reportUnreadableNames (listing.unreadablePaths);
+    auto& entries = listing.entries;
 
     // The files come from a system whose names ignore letter case, so "X.TARQA" is a bank too.
     if (listFiles)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 #include <map>
+#include <string>
+#include <vector>
 
 /** The user folders of both instrument lines under the user's documents
     folder, and the listing of bank files in them. Headless; every path is
@@ -53,9 +55,19 @@ constexpr int mordaBackup = 7;         // *.Mordatronebackup
 /** The bank file ending of a kind (".tarqa" ...), empty for kinds that list folders. */
 juce::String getBankFileExtension (int kind);
 
+/** "A file with an unreadable name in <folder> was left out." */
+juce::String unreadableNameText (const juce::String& folder);
+
+/** Says on the status line that a listing left out files whose names are
+    not text (unreadablePaths, as FolderListing gives them): once for each
+    folder holding such files, for the whole run. The text is posted from the
+    message loop when there is one, so it follows what the caller says. */
+void reportUnreadableNames (const std::vector<std::string>& unreadablePaths);
+
 /** Full paths of the entries of folder that match kind (in all sub-folders
     when recursive), in natural name order ignoring case ("Bank 2" before
     "Bank 10"). File endings match without regard to case, as on the system
     the files come from; hidden entries (the writers' temporary files) are
-    skipped. */
+    skipped. Names that are not well-formed UTF-8 are left out, and the
+    status line says so (reportUnreadableNames). */
 juce::StringArray getBankFilePatterns (const juce::String& folder, bool recursive, int kind);

@@ -1,7 +1,8 @@
 #include "banks/model/PatchFields.h"
 
+#include "platform/Utf8Text.h"
+
 #include <cstring>
-#include <vector>
 
 namespace PatchFields
 {
@@ -17,52 +18,7 @@ juce::String readText (const uint8_t* field, int width)
 
 juce::String textOf (const char* bytes, std::size_t length)
 {
-    if (bytes == nullptr || length == 0)
-        return {};
-
-    // JUCE reads UTF-8 leniently and keeps malformed bytes in the string, where
-    // a later copy of it sizes by characters but copies bytes. Only well-formed
-    // sequences are taken; anything else becomes U+FFFD, one byte at a time.
-    constexpr juce::juce_wchar replacement = 0xFFFD;
-    constexpr uint32_t smallest[] { 0, 0x80, 0x800, 0x10000 };
-
-    const auto* p = reinterpret_cast<const uint8_t*> (bytes);
-    const auto* const end = p + length;
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (length + 1);
-
-    while (p < end && *p != 0)
-    {
-        const auto lead = *p;
-        const int extra = lead < 0x80 ? 0
-                        : (lead >= 0xC2 && lead <= 0xDF) ? 1
-                        : (lead >= 0xE0 && lead <= 0xEF) ? 2
-                        : (lead >= 0xF0 && lead <= 0xF4) ? 3
-                        : -1;
-        auto c = replacement;
-        int used = 1;
-
-        if (extra >= 0 && end - p > extra)
-        {
-            uint32_t value = extra == 0 ? lead : (uint32_t) (lead & (0x3F >> extra));
-            int i = 1;
-
-            for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i)
-                value = (value << 6) | (uint32_t) (p[i] & 0x3F);
-
-            if (i > extra && value >= smallest[extra] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
-            {
-                c = (juce::juce_wchar) value;
-                used = extra + 1;
-            }
-        }
-
-        chars.push_back (c);
-        p += used;
-    }
-
-    chars.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+    return Utf8Text::decode (bytes, length);
 }
 
 juce::String textOf (const std::string& bytes)

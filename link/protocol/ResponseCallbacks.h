@@ -38,4 +38,5 @@ namespace CompletionText
 {
     inline const char* const bankNotSaved = "The bank file could not be saved.";
     inline const char* const backupNotWritten = "The backup file could not be written.";
+    inline const char* const backupIncomplete = "Backup did not complete. No backup file was written.";
 }

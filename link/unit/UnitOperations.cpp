@@ -16,6 +16,7 @@
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 
+#include <atomic>
 #include <memory>
 
 namespace
@@ -535,7 +536,19 @@ void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray name
 void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
                  bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome)
 {
-    auto guard = std::make_shared<OutcomeGuard> (std::move (outcome));
+    // Cut off (unplug, a unit that stops answering, Cancel) the sequence ends
+    // with its requests released unanswered; the user must hear of it. A
+    // failed write has said so itself.
+    auto writeTried = std::make_shared<std::atomic<bool>> (false);
+    auto guard = std::make_shared<OutcomeGuard> ([writeTried, outcome = std::move (outcome)] (bool succeeded)
+    {
+        if (! succeeded && ! writeTried->load())
+            postStatusText (CompletionText::backupIncomplete);
+
+        if (outcome)
+            outcome (succeeded);
+    });
+
     if (image == nullptr)
         return;
 
@@ -561,7 +574,11 @@ void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<
         post (new ReqGetArpPhrase (&image->arpPhrase));
 
     auto* leave = new ReqLeaveSlienceMsg (image);
-    leave->responseCallback = reportingOutcome (writeBackupAfterLeave (image, [guard] (bool written) { guard->report (written); }),
+    leave->responseCallback = reportingOutcome (writeBackupAfterLeave (image, [guard, writeTried] (bool written)
+                                                {
+                                                    writeTried->store (true);
+                                                    guard->report (written);
+                                                }),
                                                 guard);
     post (leave);
 }

@@ -84,7 +84,9 @@ void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray name
 /** Reads the selected single banks (k-th into image bank k, at most 8) and
     multi banks (at most 5), the favourites, the 32 micro-tuning tables and,
     when wanted, the arpeggio phrase into image; the closing request writes
-    the image to its file. The caller has reset the image and set its path. */
+    the image to its file. The caller has reset the image and set its path.
+    A backup cut off before the write (unplug, no answer, Cancel) says so on
+    the status line (CompletionText::backupIncomplete); nothing is written. */
 void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
                  bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome = {});
 

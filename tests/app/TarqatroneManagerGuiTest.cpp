@@ -9,6 +9,7 @@
 #include "banks/files/UserFolders.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
+#include "support/HostileFiles.h"
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
@@ -105,6 +106,33 @@ TEST_F (EditorFixture, BuildsTheWholeWindowAndPublishesItself)
     resetSettings();
     loadSettings();
     EXPECT_EQ (getLastSizeFactor(), 100);
+}
+
+TEST_F (EditorFixture, StartsOverUserFoldersHoldingANameThatIsNotText)
+{
+    startWith (100);
+    ASSERT_TRUE (createDataFolders());
+    std::vector<std::string> hostilePaths;
+
+    for (auto key : { FolderKeys::patch, FolderKeys::packs, FolderKeys::user })
+    {
+        const juce::File folder (getFolderPath (g_tarqaFolders, key));
+        ASSERT_TRUE (hostile::createFileNamed (folder, hostile::overlongUtf8FileName()));
+        hostilePaths.push_back (folder.getFullPathName().toStdString() + "/" + hostile::overlongUtf8FileName());
+    }
+
+    {
+        TarqatroneManagerGui gui;
+        // Not replaced at once by what the start says about the unit.
+        pumpMessages();
+        pumpMessages();
+        EXPECT_TRUE (gui.getStatusLine().getText().startsWith ("A file with an unreadable name in "))
+            << gui.getStatusLine().getText();
+        EXPECT_TRUE (gui.getStatusLine().getText().contains ("ORVEK/Tarqatrone/Patch"));
+    }
+
+    for (const auto& path : hostilePaths)
+        EXPECT_EQ (::unlink (path.c_str()), 0);
 }
 
 TEST_F (EditorFixture, StartsOnTheSavedLineAndSwitchesLineFromTheConnectPanel)

@@ -1,5 +1,9 @@
 #include "banks/state/SharedState.h"
+#include "banks/files/AtomicFile.h"
 #include "banks/files/UserFolders.h"
+#include "banks/state/StatusText.h"
+#include "support/HostileFiles.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +72,7 @@ protected:
         }
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown() override { EXPECT_TRUE (hostile::removeTree (folder)); }
 
     juce::StringArray names (bool recursive, int kind) const
     {
@@ -111,3 +115,42 @@ TEST_F (BankFileListing, MissingFolderListsNothing)
     EXPECT_TRUE (getBankFilePatterns ("", true, 0).isEmpty());
 }
 } // namespace
+
+TEST_F (BankFileListing, NamesThatAreNotTextAreLeftOutAndSaidOnce)
+{
+    // The same file in each folder the program lists, and in a sub-folder.
+    const auto badName = hostile::overlongUtf8FileName();
+    ASSERT_TRUE (hostile::createFileNamed (folder, badName));
+    ASSERT_TRUE (hostile::createFileNamed (folder.getChildFile ("Sub"), badName));
+
+    juce::StringArray texts;
+    setStatusTextSink ([&texts] (const juce::String& text) { texts.add (text); });
+
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ (names (false, BankFileKind::tarqaSingle),
+                   juce::StringArray ({ "bank 1.tarqa", "Bank 2.tarqa", "bank 10.tarqa", "LOUD.TARQA" }));
+        EXPECT_EQ (names (true, BankFileKind::tarqaSingle),
+                   juce::StringArray ({ "bank 1.tarqa", "Bank 2.tarqa", "bank 10.tarqa", "Sub/deep 3.tarqa",
+                                        "Sub/Inner/deeper.tarqa", "LOUD.TARQA" }));
+        EXPECT_EQ (names (true, BankFileKind::subFolders), juce::StringArray ({ "Sub/Inner", "Sub" }));
+    }
+
+    pumpMessages();
+    setStatusTextSink (nullptr);
+    EXPECT_EQ (texts, juce::StringArray (juce::String (unreadableNameText (folder.getFullPathName())),
+                                         unreadableNameText (folder.getChildFile ("Sub").getFullPathName())))
+        << "one text for each folder holding such a file, not one per listing";
+}
+
+TEST_F (BankFileListing, SavingBesideANameThatIsNotTextWorks)
+{
+    // The save looks for its own stale temporary files in the same folder.
+    const auto badPath = folder.getFullPathName().toStdString() + "/" + hostile::overlongUtf8FileName();
+    ASSERT_TRUE (hostile::createFileNamed (folder, hostile::overlongUtf8FileName()));
+
+    const auto bank = folder.getChildFile ("bank 1.tarqa");
+    EXPECT_TRUE (replaceFileAtomically (bank, "new", 3));
+    EXPECT_EQ (bank.loadFileAsString(), "new");
+    EXPECT_EQ (::access (badPath.c_str(), F_OK), 0) << "the other file stays";
+}

@@ -3,6 +3,7 @@
 #include "banks/state/StatusText.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/UserFolders.h"
+#include "link/protocol/ResponseCallbacks.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "sim/ConnectedUnit.h"
 
@@ -84,6 +85,42 @@ TEST_P (BankCommandsOnUnit, CancelledBackupLeavesTheOldFileAsItWas)
     EXPECT_FALSE (*outcome);
     EXPECT_EQ (file.loadFileAsString(), "an older backup");
     EXPECT_EQ (backupFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
+}
+
+TEST_P (BankCommandsOnUnit, BackupCutOffByAnUnplugSaysSoAndWritesNothing)
+{
+    const auto file = backupFolder.getChildFile ("unit." + extension());
+    ASSERT_TRUE (file.replaceWithText ("an older backup"));
+
+    answer = file.getFullPathName();
+    std::optional<bool> outcome;
+    backupUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+    ASSERT_TRUE (unit->runUntil ([this] { return unit->requestCodes().size() > 20; }));
+    unit->unplug();
+    ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }));
+
+    EXPECT_FALSE (*outcome);
+    EXPECT_EQ (g_connectedDeviceType.load(), -1) << "the connection is dropped";
+    EXPECT_EQ (texts, juce::StringArray (CompletionText::backupIncomplete));
+    EXPECT_EQ (file.loadFileAsString(), "an older backup");
+    EXPECT_EQ (backupFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file either";
+}
+
+TEST_P (BankCommandsOnUnit, BackupThatTheUnitStopsAnsweringSaysSoAndWritesNothing)
+{
+    const auto file = backupFolder.getChildFile ("new." + extension());
+    answer = file.getFullPathName();
+    unit->withUnit ([] (SimulatedInstrument& u) { u.faults.disappearAfterRequests = 30; return 0; });
+
+    std::optional<bool> outcome;
+    backupUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+    ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }, 120000));
+
+    EXPECT_FALSE (*outcome);
+    EXPECT_EQ (texts[texts.size() - 1], CompletionText::backupIncomplete) << texts.joinIntoString ("|");
+    EXPECT_TRUE (texts.contains (DispatcherText::communicationError)) << "the cause comes first";
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (backupFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_P (BankCommandsOnUnit, BackupThatIsNotReadableIsRefusedBeforeAnythingIsSent)

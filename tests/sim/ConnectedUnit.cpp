@@ -2,6 +2,7 @@
 
 #include "banks/state/SharedState.h"
 #include "banks/files/UnitBackupImage.h"
+#include "link/transport/DeviceChangeHandler.h"
 #include "link/transport/InstrumentPorts.h"
 #include "support/MessagePump.h"
 
@@ -71,6 +72,23 @@ void ConnectedUnit::useLargeMidiSlices()
 bool ConnectedUnit::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     return pumpMessagesUntil (condition, timeoutMs);
+}
+
+void ConnectedUnit::unplug()
+{
+    if (ptyUnit != nullptr)
+    {
+        cdcPorts->setPorts ({});
+        ptyUnit->closeLink();
+    }
+    else
+    {
+        midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.disappear(); return 0; });
+        midi->setInputs ({});
+        midi->setOutputs ({});
+    }
+
+    DeviceChangeHandler::deviceChangeProc();
 }
 
 bool ConnectedUnit::isIdle() const

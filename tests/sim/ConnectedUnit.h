@@ -36,6 +36,10 @@ public:
     /** Runs the message loop until the condition holds; false after timeoutMs. */
     bool runUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
+    /** Pulls the unit's cable: it answers nothing more, its ports leave the
+        system's lists and the program hears of the device change. */
+    void unplug();
+
     /** No request waiting or in flight. */
     bool isIdle() const;
 

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 // Shapes of hostile files, built in memory for the tests and the fuzz seeds
@@ -122,5 +126,41 @@ namespace hostile
             appendInt32LE (out, blockBytes);
 
         return out;
+    }
+
+    /** A bank file name that starts with an overlong UTF-8 form of NUL (C0 80),
+        as bytes: JUCE builds a string from it with a copy sized for the
+        decoded characters and overruns it. */
+    inline std::string overlongUtf8FileName()
+    {
+        return std::string ("\xc0\x80") + std::string (200, 'A') + ".tarqa";
+    }
+
+    /** Creates a one-byte file at a path given as raw bytes, which JUCE could
+        not name; false when the system refuses it. */
+    inline bool createFileAtPath (const std::string& path)
+    {
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (fd < 0)
+            return false;
+
+        const bool written = ::write (fd, "x", 1) == 1;
+        return ::close (fd) == 0 && written;
+    }
+
+    /** Creates a one-byte file in folder whose name is the raw bytes given. */
+    inline bool createFileNamed (const juce::File& folder, const std::string& nameBytes)
+    {
+        return createFileAtPath (folder.getFullPathName().toStdString() + "/" + nameBytes);
+    }
+
+    /** Removes folder and everything in it, names that are not text included
+        (JUCE's own removal lists the folder and breaks on them). */
+    inline bool removeTree (const juce::File& folder)
+    {
+        std::error_code error;
+        std::filesystem::remove_all (folder.getFullPathName().toStdString(), error);
+        return ! error;
     }
 }

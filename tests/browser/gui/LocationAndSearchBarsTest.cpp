@@ -1,6 +1,7 @@
 #include "browser/MyPathCombobox_v2.h"
 #include "browser/MySearchComponent_v2.h"
 #include "banks/state/SharedState.h"
+#include "banks/state/StatusText.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
 
@@ -150,6 +151,24 @@ TEST (MyPathCombobox_v2, RecordsLocationsShowsPathsBelowTheRootAndRevealsOnlyExi
     bar.setPathText (bank.getFullPathName(), folder.getFullPathName());
     saveScaledSnapshots (bar, "location-bar", { 1.0f });
     folder.deleteRecursively();
+}
+
+TEST (MyPathCombobox_v2, RevealSaysSoWhenNothingCouldOpenTheFolder)
+{
+    const auto bank = juce::File::createTempFile ("reveal").getChildFile ("Bank.tarqa");
+    juce::StringArray texts;
+    setStatusTextSink ([&texts] (const juce::String& text) { texts.add (text); });
+
+    MyPathCombobox_v2 bar;
+    bar.revealFile = [] (const juce::File& file) { MyPathCombobox_v2::showFolderOf (file, "orvek-no-such-opener"); };
+    bar.setPathText (bank.getFullPathName(), {});
+    ASSERT_TRUE (bank.create().wasOk());
+    bar.buttonClicked (&bar.revealButton);
+    ASSERT_TRUE (pumpMessagesUntil ([&texts] { return ! texts.isEmpty(); }));
+    EXPECT_EQ (texts, juce::StringArray (MyPathCombobox_v2::folderNotOpenedText (bank.getParentDirectory())));
+
+    setStatusTextSink (nullptr);
+    bank.getParentDirectory().deleteRecursively();
 }
 
 TEST (MyPathCombobox_v2, ChoicesReachTheListenerAsynchronouslyAndADeletedBarEndsTheCalls)
