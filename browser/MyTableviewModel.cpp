@@ -68,6 +68,7 @@ void MyTableviewModel::paneChanged (int p, BankDatBase* bank)
         return;
 
     reload (bank);
+    showReadOnlyLookWhenRefused();
     refreshView();
 }
 
@@ -77,8 +78,28 @@ void MyTableviewModel::paneReloaded (int p, BankDatBase* bank)
         return;
 
     reload (bank);
+    showReadOnlyLookWhenRefused();
     postClearSelection();
     refreshView();
+}
+
+void MyTableviewModel::showReadOnlyLookWhenRefused()
+{
+    // A file that turned read-only (a save was refused) refuses every further edit.
+    if (! editable || manager == nullptr || ! manager->isPaneReadOnly (pane))
+        return;
+
+    if (tilesView != nullptr)
+        tilesView->setEditable (false);
+
+    if (listView != nullptr)
+        listView->setEditable (false);
+}
+
+void MyTableviewModel::refuseEdit() const
+{
+    const auto reason = manager != nullptr ? manager->getPaneReadOnlyText (pane) : juce::String();
+    postStatusText (reason.isNotEmpty() ? reason : juce::String (readOnlyText));
 }
 
 void MyTableviewModel::reload (BankDatBase* bank)
@@ -182,7 +203,7 @@ void MyTableviewModel::renameSlot (int slot)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -211,7 +232,7 @@ void MyTableviewModel::renameAuthor (int slot)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -248,7 +269,7 @@ void MyTableviewModel::pasteAt (int target, int count)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -292,7 +313,7 @@ bool MyTableviewModel::applyOrder (std::vector<int> order)
 
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return false;
     }
 
@@ -401,7 +422,7 @@ void MyTableviewModel::dropPatches (int target, int zone, int sourceKind, juce::
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
