@@ -217,9 +217,11 @@ void MyTableviewModel::renameSlot (int slot)
     if (! run)
         return;
 
-    const auto names = run ("Rename Patch", { name, getEntryPartName (slot, true), getEntryPartName (slot, false) }, 16, multi);
+    const std::vector<juce::String> shown { name, getEntryPartName (slot, true), getEntryPartName (slot, false) };
+    const auto names = run ("Rename Patch", shown, 16, multi);
 
-    if (names.empty())
+    // The same names are no edit: nothing goes to the unit, no file is written.
+    if (names.empty() || (names.size() <= shown.size() && std::equal (names.begin(), names.end(), shown.begin())))
         return;
 
     if (multi)
