@@ -148,12 +148,9 @@ bool BankDatManager::saveAndReport (BankDatBase& bank)
         return true;
 
     const auto path = bank.getBankInfo().path;
-    auto reason = reloadPanesOf (bank);
-
-    if (reason.isEmpty())
-        reason = isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path) : BankEditTexts::saveFailed (path);
-
-    postStatusText (reason);
+    postStatusText (isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path)
+                                                       : BankEditTexts::saveFailed (path));
+    reloadPanesOf (bank);
     return false;
 }
 
@@ -163,12 +160,10 @@ void BankDatManager::reloadAfterFailedSave (BankDatBase& bank)
     reloadPanesOf (bank);
 }
 
-juce::String BankDatManager::reloadPanesOf (BankDatBase& bank)
+void BankDatManager::reloadPanesOf (BankDatBase& bank)
 {
     // The edit is not on disk, so it must not stay on show: the pane reads its
     // file again, and turns read-only when the file now refuses edits.
-    juce::String reason;
-
     for (int pane = 0; pane < paneCount; ++pane)
     {
         auto& entry = panes[pane];
@@ -177,11 +172,8 @@ juce::String BankDatManager::reloadPanesOf (BankDatBase& bank)
             continue;
 
         loadFile (entry, bank.getBankInfo().path, false);
-        reason = getPaneReadOnlyText (pane);
         postPaneNotice (pane, false);
     }
-
-    return reason;
 }
 
 //==============================================================================

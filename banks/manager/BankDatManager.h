@@ -173,7 +173,7 @@ private:
     void startEditJob (std::function<void()> job);
     void startSaveJob (int pane);
     bool saveAndReport (BankDatBase& bank);
-    juce::String reloadPanesOf (BankDatBase& bank);
+    void reloadPanesOf (BankDatBase& bank);
 
     void postPaneNotice (int pane, bool reloaded);
     void deliverPaneNotice (int pane, bool reloaded);
