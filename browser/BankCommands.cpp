@@ -4,7 +4,6 @@
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/FactoryFiles.h"
-#include "banks/files/MordaBankImage.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
@@ -100,78 +99,6 @@ juce::String withEnding (const juce::String& chosenPath, const juce::String& ext
     return target.getFullPathName();
 }
 
-/** True when the archive bytes end with a zip directory record (JUCE reads
-    anything else as an archive without entries). */
-bool hasZipDirectory (const juce::MemoryBlock& bytes)
-{
-    const auto* data = static_cast<const uint8_t*> (bytes.getData());
-    const auto size = (juce::int64) bytes.getSize();
-    const juce::int64 recordBytes = 22, longestComment = 65535;
-
-    for (auto at = size - recordBytes; at >= 0 && at >= size - recordBytes - longestComment; --at)
-        if (data[at] == 'P' && data[at + 1] == 'K' && data[at + 2] == 5 && data[at + 3] == 6)
-            return true;
-
-    return false;
-}
-
-/** A Tarqatrone bank archive holds only the entries its kind writes. */
-bool isTarqaBankArchive (const juce::String& path, bool isMulti)
-{
-    juce::MemoryBlock bytes;
-    bool isFactoryFile = false;
-
-    if (readTarqaBankFile (path, bytes, isFactoryFile) != 0 || ! hasZipDirectory (bytes))
-        return false;
-
-    juce::MemoryInputStream stream (bytes, false);
-    juce::ZipFile zip (stream);
-    bool hasList = false;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto name = zip.getEntry (i)->filename;
-
-        if (isMulti)
-        {
-            if (slotFromEntryName (name, {}, "U_") < 0 && slotFromEntryName (name, {}, "L_") < 0
-                && slotFromEntryName (name, {}, "M_") < 0)
-                return false;
-        }
-        else if (name == "list.xml")
-        {
-            hasList = true;
-        }
-        else if (slotFromEntryName (name, {}, "") < 0)
-        {
-            return false;
-        }
-    }
-
-    return isMulti || hasList;
-}
-
-/** A Mordatrone bank whose every index entry lies inside the file (the
-    reader skips records past the end, which is how a cut-off file looks). */
-bool isWholeMordaBank (const juce::File& file, bool isMulti)
-{
-    RegularFileInputStream in (file);
-    MordaBankImage image;
-
-    if (in.failedToOpen() || ! image.read (in, isMulti ? MordaBankFormat::multiTag : MordaBankFormat::singleTag,
-                                           isMulti ? MordaBankFormat::multiEntryBytes : MordaBankFormat::singleEntryBytes))
-        return false;
-
-    const int records = isMulti ? 3 : 1;
-
-    for (int i = 0; i < image.getCount(); ++i)
-        for (int r = 0; r < records; ++r)
-            if (! image.holds (image.indexField (i, 1 + 2 * r), image.indexField (i, 2 + 2 * r)))
-                return false;
-
-    return true;
-}
-
 /** The file reads as a bank of the current line, of the kind its ending names. */
 bool isBankFileOfCurrentLine (const juce::File& file)
 {
@@ -181,9 +108,8 @@ bool isBankFileOfCurrentLine (const juce::File& file)
     if (! isMulti && ! extension.equalsIgnoreCase (singleBankExtension()))
         return false;
 
-    if (g_isMordaLine ? ! isWholeMordaBank (file, isMulti) : ! isTarqaBankArchive (file.getFullPathName(), isMulti))
-        return false;
-
+    // Loading refuses what is not one whole bank of the kind: cut files,
+    // backups and banks of the other kind.
     if (isMulti)
         return std::make_unique<MultiTarqaDat>()->load (file.getFullPathName()) == 0;
 

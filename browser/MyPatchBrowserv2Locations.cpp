@@ -349,7 +349,8 @@ void MyPatchBrowserv2::showBankViews (bool fileKind, bool partsBank)
     // A pane with no bank (the manager had no free pane) reads no bank fields.
     auto* manager = BankDatManager::getInstance();
     auto* bank = manager->getPaneBank (paneIndex);
-    const bool editable = bank != nullptr && ! bank->isFactory() && ! partsBank;
+    // A bank that will refuse edits looks read-only and offers none.
+    const bool editable = bank != nullptr && ! bank->isFactory() && ! partsBank && ! manager->isPaneReadOnly (paneIndex);
     tilesView->setEditable (editable);
     listView->setEditable (editable);
     tilesView->model->partsBank = partsBank;

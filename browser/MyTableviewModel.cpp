@@ -68,6 +68,7 @@ void MyTableviewModel::paneChanged (int p, BankDatBase* bank)
         return;
 
     reload (bank);
+    showReadOnlyLookWhenRefused();
     refreshView();
 }
 
@@ -77,8 +78,28 @@ void MyTableviewModel::paneReloaded (int p, BankDatBase* bank)
         return;
 
     reload (bank);
+    showReadOnlyLookWhenRefused();
     postClearSelection();
     refreshView();
+}
+
+void MyTableviewModel::showReadOnlyLookWhenRefused()
+{
+    // A file that turned read-only (a save was refused) refuses every further edit.
+    if (! editable || manager == nullptr || ! manager->isPaneReadOnly (pane))
+        return;
+
+    if (tilesView != nullptr)
+        tilesView->setEditable (false);
+
+    if (listView != nullptr)
+        listView->setEditable (false);
+}
+
+void MyTableviewModel::refuseEdit() const
+{
+    const auto reason = manager != nullptr ? manager->getPaneReadOnlyText (pane) : juce::String();
+    postStatusText (reason.isNotEmpty() ? reason : juce::String (readOnlyText));
 }
 
 void MyTableviewModel::reload (BankDatBase* bank)
@@ -182,7 +203,7 @@ void MyTableviewModel::renameSlot (int slot)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -196,9 +217,11 @@ void MyTableviewModel::renameSlot (int slot)
     if (! run)
         return;
 
-    const auto names = run ("Rename Patch", { name, getEntryPartName (slot, true), getEntryPartName (slot, false) }, 16, multi);
+    const std::vector<juce::String> shown { name, getEntryPartName (slot, true), getEntryPartName (slot, false) };
+    const auto names = run ("Rename Patch", shown, 16, multi);
 
-    if (names.empty())
+    // The same names are no edit: nothing goes to the unit, no file is written.
+    if (names.empty() || (names.size() <= shown.size() && std::equal (names.begin(), names.end(), shown.begin())))
         return;
 
     if (multi)
@@ -211,7 +234,7 @@ void MyTableviewModel::renameAuthor (int slot)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -248,7 +271,7 @@ void MyTableviewModel::pasteAt (int target, int count)
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 
@@ -292,7 +315,7 @@ bool MyTableviewModel::applyOrder (std::vector<int> order)
 
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return false;
     }
 
@@ -401,7 +424,7 @@ void MyTableviewModel::dropPatches (int target, int zone, int sourceKind, juce::
 {
     if (! editable)
     {
-        postStatusText (readOnlyText);
+        refuseEdit();
         return;
     }
 

@@ -128,6 +128,8 @@ public:
 
 private:
     void reload (BankDatBase* bank);
+    void showReadOnlyLookWhenRefused();
+    void refuseEdit() const;
     void loadSingleBank (BankDatBase& bank);
     void loadMultiBank (BankDatBase& bank);
     void refreshView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banks/files/AtomicFile.h"
+#include "banks/files/BankFileCheck.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/ZipHelpers.h"
@@ -15,11 +16,14 @@
 namespace BankFileForms
 {
     /** Reads the file at path into an emptied bank: 0 when read (a missing
-        Tarqatrone file is a new, empty bank), -1 when refused. */
+        Tarqatrone file is a new, empty bank), -1 when refused. A file that is
+        not one whole bank of the bank's kind is refused with a damage text
+        that says what is wrong, so no partial bank of it is ever edited. */
     template <class Bank>
     int read (Bank& bank, const juce::String& path)
     {
         bank.setDamageText ({});
+        const bool isMulti = bank.getBankInfo().type == BankInfo::multiFile;
 
         if (g_isMordaLine)
         {
@@ -31,7 +35,21 @@ namespace BankFileForms
             if (in.failedToOpen())
                 return -1;
 
-            return bank.readMordaBank (in);
+            juce::MemoryBlock bytes;
+
+            if (! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+                return -1;
+
+            const auto problem = BankFileCheck::mordaBankProblem (bytes, isMulti);
+
+            if (problem.isNotEmpty())
+            {
+                bank.setDamageText (BankFileCheck::problemText (path, problem));
+                return -1;
+            }
+
+            juce::MemoryInputStream image (bytes, false);
+            return bank.readMordaBank (image);
         }
 
         bank.factoryFlag = 0;
@@ -56,6 +74,14 @@ namespace BankFileForms
         if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
         {
             bank.setDamageText (ZipIntegrity::damagedFileText (path, damagedEntry));
+            return -1;
+        }
+
+        const auto problem = BankFileCheck::tarqaArchiveProblem (bytes, zip, isMulti);
+
+        if (problem.isNotEmpty())
+        {
+            bank.setDamageText (BankFileCheck::problemText (path, problem));
             return -1;
         }
 

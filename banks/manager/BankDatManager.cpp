@@ -150,7 +150,30 @@ bool BankDatManager::saveAndReport (BankDatBase& bank)
     const auto path = bank.getBankInfo().path;
     postStatusText (isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path)
                                                        : BankEditTexts::saveFailed (path));
+    reloadPanesOf (bank);
     return false;
+}
+
+void BankDatManager::reloadAfterFailedSave (BankDatBase& bank)
+{
+    EditScope scope (*this);
+    reloadPanesOf (bank);
+}
+
+void BankDatManager::reloadPanesOf (BankDatBase& bank)
+{
+    // The edit is not on disk, so it must not stay on show: the pane reads its
+    // file again, and turns read-only when the file now refuses edits.
+    for (int pane = 0; pane < paneCount; ++pane)
+    {
+        auto& entry = panes[pane];
+
+        if (entry.useCount <= 0 || entry.bank.get() != &bank || ! isFileType (bank.getBankInfo().type))
+            continue;
+
+        loadFile (entry, bank.getBankInfo().path, false);
+        postPaneNotice (pane, false);
+    }
 }
 
 //==============================================================================
@@ -220,12 +243,12 @@ int BankDatManager::openBank (int type, int bankNumber, const juce::String& path
 void BankDatManager::refreshPaneBank (PaneEntry& entry, int type, int bankNumber, const juce::String& path)
 {
     if (isFileType (type))
-        loadFile (entry, path);
+        loadFile (entry, path, true);
     else if (unitLink != nullptr)
         unitLink->requestUnitBank (*entry.bank, type == BankInfo::unitMulti, bankNumber);
 }
 
-void BankDatManager::loadFile (PaneEntry& entry, const juce::String& path)
+void BankDatManager::loadFile (PaneEntry& entry, const juce::String& path, bool report)
 {
     int result = -1;
 
@@ -238,14 +261,18 @@ void BankDatManager::loadFile (PaneEntry& entry, const juce::String& path)
     // would replace the user's file, so nothing may edit it. Nor may anything
     // edit a file the user made read-only: no edit of it could be saved.
     const bool readOnlyFile = result == 0 && isReadOnlyFile (bankFileAt (path));
-    entry.readOnly = result != 0 || readOnlyFile;
-    entry.readOnlyText = entry.bank->isDamaged() ? BankEditTexts::damaged (entry.bank->getDamageText())
-                       : result != 0 ? BankEditTexts::unreadable (path)
-                       : readOnlyFile ? BankEditTexts::readOnlyFile (path)
-                       : juce::String();
+    const auto text = entry.bank->isDamaged() ? BankEditTexts::damaged (entry.bank->getDamageText())
+                    : result != 0 ? BankEditTexts::unreadable (path)
+                    : readOnlyFile ? BankEditTexts::readOnlyFile (path)
+                    : juce::String();
+    {
+        const std::lock_guard<std::mutex> guard (readOnlyLock);
+        entry.readOnly = result != 0 || readOnlyFile;
+        entry.readOnlyText = text;
+    }
 
-    if (entry.readOnly)
-        postStatusText (entry.readOnlyText);
+    if (report && text.isNotEmpty())
+        postStatusText (text);
 }
 
 void BankDatManager::releasePane (int pane)
@@ -276,6 +303,7 @@ void BankDatManager::deletePaneBank (PaneEntry& entry)
     }
 
     entry.useCount = 0;
+    const std::lock_guard<std::mutex> guard (readOnlyLock);
     entry.readOnly = false;
     entry.readOnlyText = {};
 }
@@ -300,7 +328,11 @@ int BankDatManager::getUseCount (int pane) const
 
 bool BankDatManager::isPaneReadOnly (int pane) const
 {
-    return bankOf (pane) != nullptr && panes[pane].readOnly;
+    if (bankOf (pane) == nullptr)
+        return false;
+
+    const std::lock_guard<std::mutex> guard (readOnlyLock);
+    return panes[pane].readOnly;
 }
 
 bool BankDatManager::refuseWhenReadOnly (int pane)
@@ -308,13 +340,17 @@ bool BankDatManager::refuseWhenReadOnly (int pane)
     if (! isPaneReadOnly (pane))
         return false;
 
-    postStatusText (panes[pane].readOnlyText);
+    postStatusText (getPaneReadOnlyText (pane));
     return true;
 }
 
 juce::String BankDatManager::getPaneReadOnlyText (int pane) const
 {
-    return isPaneReadOnly (pane) ? panes[pane].readOnlyText : juce::String();
+    if (! isPaneReadOnly (pane))
+        return {};
+
+    const std::lock_guard<std::mutex> guard (readOnlyLock);
+    return panes[pane].readOnlyText;
 }
 
 //==============================================================================

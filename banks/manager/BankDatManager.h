@@ -85,14 +85,20 @@ public:
     /** How many browser panes use the pane; 0 for a free pane or a number out of range. */
     int getUseCount (int pane) const;
 
-    /** True while the pane holds a bank file that could not be read: no edit
-        changes it, so its file stays as it was. */
+    /** True while the pane holds a bank file that could not be read, is not
+        one whole bank of its kind, or may not be written: no edit changes it,
+        so its file stays as it was. A save that fails reads the file again,
+        so the pane then shows what is on disk and may turn read-only. */
     bool isPaneReadOnly (int pane) const;
 
     /** Why the pane is read-only, as a sentence a view can show (the file is
         damaged, could not be read, or may not be written); empty when it is
         not read-only. */
     juce::String getPaneReadOnlyText (int pane) const;
+
+    /** Reads the bank's file again after a save of it failed elsewhere (a
+        copy from the unit), so its panes show what is on disk. */
+    void reloadAfterFailedSave (BankDatBase& bank);
 
     /** Blocks until no edit job is running. */
     void waitForEditJobs();
@@ -156,7 +162,9 @@ private:
 
     int openBank (int type, int bankNumber, const juce::String& path);
     void refreshPaneBank (PaneEntry& entry, int type, int bankNumber, const juce::String& path);
-    void loadFile (PaneEntry& entry, const juce::String& path);
+    /** Reads the file into the pane's bank and decides whether the pane is
+        read-only; report posts the reason when it is. */
+    void loadFile (PaneEntry& entry, const juce::String& path, bool report);
     void deletePaneBank (PaneEntry& entry);
 
     BankDatBase* bankOf (int pane) const;
@@ -165,6 +173,7 @@ private:
     void startEditJob (std::function<void()> job);
     void startSaveJob (int pane);
     bool saveAndReport (BankDatBase& bank);
+    void reloadPanesOf (BankDatBase& bank);
 
     void postPaneNotice (int pane, bool reloaded);
     void deliverPaneNotice (int pane, bool reloaded);
@@ -183,6 +192,9 @@ private:
     std::shared_ptr<UnitBankLink> unitLink;
     std::shared_ptr<JobTracker> jobs = std::make_shared<JobTracker>();
     std::recursive_mutex editLock;
+
+    // An edit job that fails to save changes the read-only state the views read.
+    mutable std::mutex readOnlyLock;
 
     // A change notice that is still queued covers every later change of its pane.
     std::atomic<bool> changePending[paneCount] {};

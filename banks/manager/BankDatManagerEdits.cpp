@@ -129,6 +129,12 @@ void BankDatManager::editProperty (int pane, const std::function<void (BankDatBa
 
 void BankDatManager::renamePatch (int pane, int slot, juce::String name)
 {
+    EditScope scope (*this);
+
+    // The same name is no edit: nothing goes to the unit and no file is written.
+    if (auto* bank = bankOf (pane); bank != nullptr && isValidSlot (slot) && bank->getPatchName (slot) == name)
+        return;
+
     editProperty (pane, [&] (BankDatBase& bank) { bank.setPatchName (slot, name); });
 }
 
@@ -164,6 +170,11 @@ void BankDatManager::renameMultiWithParts (int pane, int slot, std::vector<juce:
     }
     else if (auto* multi = dynamic_cast<MultiTarqaDat*> (bank); multi != nullptr && info.type == BankInfo::multiFile)
     {
+        if (names.size() == 3 && multi->getPatchName (slot) == names[0]
+             && multi->getPart (false)->getPatchName (slot) == names[1]
+             && multi->getPart (true)->getPatchName (slot) == names[2])
+            return;
+
         if (refuseWhenReadOnly (pane))
             return;
 

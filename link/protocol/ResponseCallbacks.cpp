@@ -1,5 +1,6 @@
 #include "link/protocol/ResponseCallbacks.h"
 
+#include "banks/manager/BankDatManager.h"
 #include "banks/model/BankDatBase.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UnitBackupImage.h"
@@ -64,7 +65,12 @@ ResponseCallback saveAfterLeave (BankDatBase* bankToSave)
         return complete (response, [bankToSave]
         {
             if (bankToSave != nullptr && bankToSave->save() != 0)
+            {
                 postStatusText (CompletionText::bankNotSaved);
+
+                if (auto* manager = BankDatManager::getInstanceWithoutCreating())
+                    manager->reloadAfterFailedSave (*bankToSave);
+            }
         });
     };
 }

@@ -14,8 +14,10 @@
 
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
+#include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -101,6 +103,17 @@ protected:
         return ptyUnit != nullptr ? ptyUnit->withInstrument (read) : midiUnit->withInstrument (read);
     }
 
+    /** How many requests with the code the unit has carried out. */
+    int unitRequestCount (int code)
+    {
+        auto read = [code] (SimulatedInstrument& u)
+        {
+            const auto codes = u.requestCodes();
+            return (int) std::count (codes.begin(), codes.end(), code);
+        };
+        return ptyUnit != nullptr ? ptyUnit->withInstrument (read) : midiUnit->withInstrument (read);
+    }
+
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
     std::unique_ptr<InProcessInstrumentLink> midiUnit;
     std::unique_ptr<PtyInstrumentPort> ptyUnit;
@@ -143,6 +156,41 @@ TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives
 
     EXPECT_TRUE (pumpMessagesUntil ([&] { return unitPatchName (0, 5) == "Arrives Intact"; })) << editor->getStatusLine().getText();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return right->listView->model->getEntryName (5) == "Arrives Intact"; }));
+}
+
+TEST_P (EditorWithUnit, RenamingAUnitPatchToTheNameItHasSendsNothing)
+{
+    const bool morda = GetParam();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return g_connectedDeviceType == (morda ? 5 : 3); })) << editor->getStatusLine().getText();
+
+    auto* right = editor->getRightBrowser();
+    right->locationBar->sourceSwitch.mouseDown (leftMouseEvent (right->locationBar->sourceSwitch, { 60.0f, 10.0f }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return right->source == 1 && LocationRecord::isUnitKind (right->currentLocation.kind)
+                                         && right->listView->model->getEntryName (4).isNotEmpty(); }));
+    auto* model = right->listView->model.get();
+    ASSERT_EQ (model->getEntryName (3).toStdString(), unitPatchName (0, 3));
+
+    constexpr int renameCode = 8, burnCode = 20;
+    ASSERT_EQ (unitRequestCount (renameCode), 0);
+    ASSERT_EQ (unitRequestCount (burnCode), 0);
+
+    // OK on the name as it stands, then a real rename of the next slot: the
+    // unit carries out requests in the order they were sent, so once the
+    // second arrives, anything the first sent has arrived too.
+    namewindows::whenOpen ([] (MyAlertWindow& window) { namewindows::pressOk (window); });
+    model->renameSlot (3);
+    namewindows::whenOpen ([] (MyAlertWindow& window)
+    {
+        window.getTextEditor ("Multi Name")->setText ("Changed Name", false);
+        namewindows::pressOk (window);
+    });
+    model->renameSlot (4);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return unitPatchName (0, 4) == "Changed Name" && unitRequestCount (burnCode) > 0; }))
+        << editor->getStatusLine().getText();
+    EXPECT_EQ (unitRequestCount (renameCode), 1);
+    EXPECT_EQ (unitRequestCount (burnCode), 1);
+    EXPECT_EQ (model->getEntryName (3).toStdString(), unitPatchName (0, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P (Lines, EditorWithUnit, ::testing::Values (false, true),

@@ -1,4 +1,5 @@
 #include "ManagerTestSupport.h"
+#include "banks/files/BankFileCheck.h"
 #include "banks/manager/BankEditTexts.h"
 #include "support/ThreadStates.h"
 
@@ -366,7 +367,10 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
     const auto pane = open (kind, file);
     ASSERT_GE (pane, 0);
     EXPECT_TRUE (manager->isPaneReadOnly (pane));
-    const auto refusal = BankEditTexts::unreadable (file.getFullPathName());
+    // No Mordatrone bank starts so; a Tarqatrone file without the zip mark cannot be read at all.
+    const auto refusal = isMorda (kind) ? BankEditTexts::damaged (BankFileCheck::problemText (file.getFullPathName(),
+                                                                                               "is not a Mordatrone bank file"))
+                                        : BankEditTexts::unreadable (file.getFullPathName());
     EXPECT_EQ (status.take(), said (refusal));
 
     const std::vector<std::function<void()>> edits {

@@ -568,14 +568,22 @@ TEST_P (FailedSave, IsReportedAndSortDoesNotClaimSuccess)
 
     manager->pasteFromClipboard (pane, 10, 1);
     EXPECT_EQ (status.take(), said (failed));
+
+    // The pane shows what is on disk: no file. A missing Tarqatrone file is a
+    // new bank that the next edit tries to write again; a missing Mordatrone
+    // file cannot be read, so the pane refuses further edits.
+    EXPECT_EQ (prints (*manager->getPaneBank (pane)), prints (*std::make_unique<TarqaDat>()));
+    EXPECT_EQ (manager->isPaneReadOnly (pane), isMorda (kind));
+    const auto later = isMorda (kind) ? BankEditTexts::unreadable (path.getFullPathName()) : failed;
+
     manager->deletePatches (pane, slots ({ { 1, 1 } }));
-    EXPECT_EQ (status.take(), said (failed));
+    EXPECT_EQ (status.take(), said (later));
     manager->renamePatch (pane, 0, "Renamed");
-    EXPECT_EQ (status.take(), said (failed));
+    EXPECT_EQ (status.take(), said (later));
     manager->swapPatches (pane, 5, slots ({ { 0, 0 } }));
-    EXPECT_EQ (status.take(), said (failed));
+    EXPECT_EQ (status.take(), said (later));
     manager->sortPatches (pane, { 2, 1, 0 });
-    EXPECT_EQ (status.take(), said (failed));
+    EXPECT_EQ (status.take(), said (later));
 }
 
 INSTANTIATE_TEST_SUITE_P (AllKinds, FailedSave, ::testing::ValuesIn (allKinds), nameOf);

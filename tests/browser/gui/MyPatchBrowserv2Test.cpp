@@ -1,4 +1,6 @@
+#include "../BrowserTestSupport.h"
 #include "browser/MyPatchBrowserv2.h"
+#include "banks/manager/BankEditTexts.h"
 #include "banks/manager/BankDatManager.h"
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
@@ -9,6 +11,8 @@
 #include "link/unit/TarqaInfo.h"
 #include "support/Artefacts.h"
 #include "support/PaneTesting.h"
+#include "support/MouseEvents.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -391,4 +395,141 @@ TEST_F (BrowserPane, SearchBarSearchesTheListAndTheColourChooserOpensAndClosesIn
     EXPECT_EQ (left->searchBar->colourButton.fillColourIndex, 2);
     EXPECT_TRUE (left->resetButton->isVisible());   // a colour search was made
     left->removeFromDesktop();
+}
+
+//==============================================================================
+namespace
+{
+const juce::Colour editableCell (0xff36363a), readOnlyCell (0xffbebebe);
+
+/** The colour near the lower right corner of a tile's name cell, as the pane paints it. */
+juce::Colour tileCellColour (MyPatchBrowserv2& pane, const juce::Image& picture, int slot)
+{
+    const auto cell = pane.tilesView->tileBounds[(size_t) slot] + pane.tilesView->getPosition();
+    return picture.getPixelAt (cell.getRight() - 2, cell.getBottom() - 2);
+}
+
+juce::String extensionOfLine (bool morda) { return morda ? ".Mordatrone" : ".tarqa"; }
+}
+
+TEST_F (BrowserPane, BanksThatRefuseEditsLookReadOnlyAndOpenNoRenameWindow)
+{
+    for (bool morda : { false, true })
+    {
+        SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
+        g_isMordaLine = morda;
+        const auto user = lineFolder (morda, FolderKeys::user);
+        const auto good = writeBank (user.getChildFile ("Good" + extensionOfLine (morda)), 1);
+        const auto locked = writeBank (user.getChildFile ("Locked" + extensionOfLine (morda)), 2);
+        ASSERT_TRUE (locked.setReadOnly (true));
+        const auto whole = bytesOf (writeBank (user.getChildFile ("Whole" + extensionOfLine (morda)), 3));
+        const auto cut = user.getChildFile ("Cut" + extensionOfLine (morda));
+        ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() / 2));
+
+        left = makePane (true);
+        browsertest::ScriptedRenames renames;
+        renames.answer = { "Renamed" };
+        StatusRecorder status;
+
+        for (const auto& file : { good, locked, cut })
+        {
+            SCOPED_TRACE (file.getFileName());
+            choose (*left, file);
+            ASSERT_EQ (shownPath (*left), file.getFullPathName());
+            const bool refuses = file != good;
+            auto* manager = BankDatManager::getInstance();
+            EXPECT_EQ (manager->isPaneReadOnly (left->paneIndex), refuses);
+            status.take();
+
+            const auto tiles = left->createComponentSnapshot (left->getLocalBounds());
+            saveTestArtefact (tiles, "pane-" + file.getFileNameWithoutExtension().toLowerCase()
+                                         + (morda ? "-mordatrone" : "-tarqatrone") + "-tiles");
+            for (int slot : { 0, 10, 127 })
+                EXPECT_TRUE (pixels::isNear (tileCellColour (*left, tiles, slot), refuses ? readOnlyCell : editableCell, 2)) << slot;
+            EXPECT_EQ (left->tilesView->textColour, juce::Colour (refuses ? 0xff000000 : 0xffffffff));
+
+            // A double click on a tile asks for a rename: no window opens on a bank that refuses edits.
+            const auto bytes = bytesOf (file);
+            auto& tile = left->tilesView->getTile (0);
+            tile.mouseDoubleClick (leftMouseEvent (tile, { 10.0f, 10.0f }));
+            flushMessages();
+            EXPECT_EQ (renames.opened, refuses ? 0 : 1);
+            renames.opened = 0;
+
+            if (refuses)
+            {
+                EXPECT_EQ (status.take(), said (manager->getPaneReadOnlyText (left->paneIndex)));
+                EXPECT_EQ (bytesOf (file), bytes);
+            }
+
+            left->searchBar->viewSwitch.setShowType (1);
+            const auto list = left->createComponentSnapshot (left->getLocalBounds());
+            saveTestArtefact (list, "pane-" + file.getFileNameWithoutExtension().toLowerCase()
+                                        + (morda ? "-mordatrone" : "-tarqatrone") + "-list");
+            const auto rows = left->listView->getBounds();
+            EXPECT_EQ (pixels::count (list, rows, pixels::near (juce::Colour (0xffbebebe), 2)) > rows.getWidth() * 20, refuses);
+            EXPECT_EQ (pixels::count (list, rows, pixels::near (juce::Colour (0xff36363a), 2)) > rows.getWidth() * 20, ! refuses);
+            left->searchBar->viewSwitch.setShowType (0);
+        }
+
+        left = nullptr;
+        BankDatManager::deleteInstance();
+        ASSERT_TRUE (locked.setReadOnly (false));
+    }
+}
+
+TEST_F (BrowserPane, ARefusedPasteLeavesTheViewEqualToTheFile)
+{
+    for (bool morda : { false, true })
+    {
+        SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
+        g_isMordaLine = morda;
+        const auto user = lineFolder (morda, FolderKeys::user);
+        const auto target = writeBank (user.getChildFile ("A" + extensionOfLine (morda)), 1);
+        const auto source = writeBank (user.getChildFile ("B" + extensionOfLine (morda)), 2);
+
+        left = makePane (true);
+        right = makePane (false);
+        choose (*left, target);
+        choose (*right, source);
+        ASSERT_EQ (shownPath (*left), target.getFullPathName());
+        ASSERT_EQ (shownPath (*right), source.getFullPathName());
+
+        juce::SparseSet<int> first;
+        first.addRange ({ 0, 1 });
+        right->tilesView->model->copySlots (first);
+
+        // The open bank's file is made read-only from outside; the paste is refused on saving.
+        ASSERT_TRUE (target.setReadOnly (true));
+        const auto bytes = bytesOf (target);
+        StatusRecorder status;
+        left->tilesView->model->pasteAt (5, 1);
+        flushMessages();
+
+        EXPECT_EQ (status.take(), said (BankEditTexts::readOnlyFile (target.getFullPathName())));
+        EXPECT_EQ (bytesOf (target), bytes);
+
+        TarqaDat onDisk;
+        ASSERT_EQ (onDisk.load (target.getFullPathName()), 0);
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            EXPECT_EQ (left->tilesView->model->getEntryName (slot), onDisk.getPatchName (slot)) << slot;
+            EXPECT_EQ (left->listView->model->getEntryName (slot), onDisk.getPatchName (slot)) << slot;
+        }
+        EXPECT_TRUE (left->tilesView->model->getEntryName (5).isEmpty());
+
+        // From now on it looks read-only and refuses without trying.
+        const auto picture = left->createComponentSnapshot (left->getLocalBounds());
+        saveTestArtefact (picture, juce::String ("pane-refused-paste-") + (morda ? "mordatrone" : "tarqatrone"));
+        EXPECT_TRUE (pixels::isNear (tileCellColour (*left, picture, 5), readOnlyCell, 2));
+        left->tilesView->model->pasteAt (6, 1);
+        flushMessages();
+        EXPECT_EQ (status.take(), said (BankEditTexts::readOnlyFile (target.getFullPathName())));
+        EXPECT_TRUE (left->tilesView->model->getEntryName (6).isEmpty());
+
+        left = nullptr;
+        right = nullptr;
+        BankDatManager::deleteInstance();
+        ASSERT_TRUE (target.setReadOnly (false));
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace managertest;
 
@@ -118,6 +119,58 @@ TEST_P (RenameIntoBankFile, RefusedNamesChangeNothingAndReturnConfirmsAValidOne)
     TarqaDat written;
     ASSERT_EQ (written.load (file.getFullPathName()), 0);
     EXPECT_EQ (written.getPatchName (2), "Glass Bells");
+}
+
+namespace
+{
+/** Which file the path names: a save replaces the file with a new one. */
+ino_t fileIdentity (const juce::File& file)
+{
+    struct stat info {};
+    EXPECT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    return info.st_ino;
+}
+}
+
+TEST_P (RenameIntoBankFile, TheSameNamesWriteNoFile)
+{
+    for (bool isMulti : { false, true })
+    {
+        SCOPED_TRACE (isMulti ? "multi" : "single");
+        multi = isMulti;
+        list = nullptr;
+        BankDatManager::deleteInstance();
+
+        MultiTarqaDat multiBank;
+        TarqaDat singleBank;
+        putMulti (multiBank, 4, 7);
+        putPatch (singleBank, 4, "P", 7);
+
+        if (isMulti)
+            open (multiBank, "Unchanged");
+        else
+            open (singleBank, "Unchanged");
+
+        const auto written = fileIdentity (file);
+        StatusRecorder status;
+        rename (4, [] (MyAlertWindow& window) { pressOk (window); });
+        rename (4, [] (MyAlertWindow& window)
+        {
+            window.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), window.getTextEditor ("Multi Name"));
+        });
+        BankDatManager::getInstance()->waitForEditJobs();
+        EXPECT_EQ (fileIdentity (file), written);
+        EXPECT_TRUE (status.take().empty());
+
+        // A new name is written, so the check above would have seen a save.
+        rename (4, [] (MyAlertWindow& window)
+        {
+            window.getTextEditor ("Multi Name")->setText ("Other", false);
+            pressOk (window);
+        });
+        BankDatManager::getInstance()->waitForEditJobs();
+        EXPECT_NE (fileIdentity (file), written);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Lines, RenameIntoBankFile, ::testing::Values (false, true));

@@ -1,0 +1,176 @@
+#include "banks/files/BankFileCheck.h"
+
+#include "banks/files/BankFileSupport.h"
+#include "banks/files/MordaBankImage.h"
+
+namespace
+{
+const char* const cutShort = "is cut short or damaged";
+const char* const holdsBackup = "holds a unit backup, not a bank";
+const char* const notMordaBank = "is not a Mordatrone bank file";
+
+/** True when the bytes end with a zip directory record whose comment reaches
+    exactly to the end and whose directory lies before it: a file cut short
+    anywhere has lost that record, and JUCE would read it as an archive
+    without entries. */
+bool hasWholeZipDirectory (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const uint8_t*> (bytes.getData());
+    const auto size = (juce::int64) bytes.getSize();
+    const juce::int64 recordBytes = 22, longestComment = 65535;
+
+    for (auto at = size - recordBytes; at >= 0 && at >= size - recordBytes - longestComment; --at)
+    {
+        if (data[at] != 'P' || data[at + 1] != 'K' || data[at + 2] != 5 || data[at + 3] != 6)
+            continue;
+
+        const auto commentBytes = (juce::int64) (data[at + 20] | (data[at + 21] << 8));
+        const auto directoryBytes = (juce::int64) readUInt32LE (data + at + 12);
+        const auto directoryOffset = (juce::int64) readUInt32LE (data + at + 16);
+
+        if (at + recordBytes + commentBytes == size && directoryOffset + directoryBytes <= at)
+            return true;
+    }
+
+    return false;
+}
+
+bool isBackupEntry (const juce::String& name)
+{
+    for (char letter = 'A'; letter <= 'H'; ++letter)
+        if (name.startsWith (juce::String::charToString (letter) + "/"))
+            return true;
+
+    for (int i = 1; i <= 5; ++i)
+        if (name.startsWith ("M" + juce::String (i) + "/"))
+            return true;
+
+    return name == "tarqatrone.tarqafav" || name == "timestamp" || name.startsWith ("microtuning/");
+}
+
+bool isMultiEntry (const juce::String& name)
+{
+    return slotFromEntryName (name, {}, "U_") >= 0 || slotFromEntryName (name, {}, "L_") >= 0
+        || slotFromEntryName (name, {}, "M_") >= 0;
+}
+
+bool isSingleEntry (const juce::String& name)
+{
+    return name == "list.xml" || slotFromEntryName (name, {}, "") >= 0;
+}
+
+juce::String fileNameOf (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+}
+}
+
+namespace BankFileCheck
+{
+juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile& zip, bool isMulti)
+{
+    if (! hasWholeZipDirectory (bytes))
+        return cutShort;
+
+    int singles = 0, multis = 0, backups = 0, others = 0;
+    bool hasList = false;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+
+        if (entry == nullptr)
+            return cutShort;
+
+        const auto& name = entry->filename;
+        hasList = hasList || name == "list.xml";
+
+        if (isBackupEntry (name))        ++backups;
+        else if (isMultiEntry (name))    ++multis;
+        else if (isSingleEntry (name))   ++singles;
+        else                             ++others;
+    }
+
+    if (backups > 0)
+        return holdsBackup;
+
+    if (isMulti && singles > 0 && multis == 0 && others == 0)
+        return "holds a single bank, not a multi bank";
+
+    if (! isMulti && multis > 0 && singles == 0 && others == 0)
+        return "holds a multi bank, not a single bank";
+
+    if (others > 0 || (isMulti ? singles > 0 : multis > 0))
+        return "is not a Tarqatrone bank file";
+
+    if (! isMulti && ! hasList)
+        return "is not a whole single bank (its \"list.xml\" is missing)";
+
+    return {};
+}
+
+juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
+{
+    using namespace MordaBankFormat;
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size == 0)
+        return cutShort;
+
+    if (size >= 2 && data[0] == 'P' && data[1] == 'K')
+        return "is a zip archive (a unit backup or a Tarqatrone file), not a Mordatrone bank";
+
+    // The tag is the text up to the first zero byte, or all 16 bytes; a file
+    // cut inside it shows only its start.
+    const auto available = juce::jmin (size, (size_t) tagBytes);
+    size_t tagLength = 0;
+
+    while (tagLength < available && data[tagLength] != 0)
+        ++tagLength;
+
+    const std::string tag (data, tagLength);
+    const std::string wanted = isMulti ? multiTag : singleTag;
+    const std::string other = isMulti ? singleTag : multiTag;
+    const bool tagEnded = size >= (size_t) tagBytes || tagLength < available;
+
+    if (tag == other)
+        return isMulti ? "holds a single bank, not a multi bank" : "holds a multi bank, not a single bank";
+
+    if (tag != wanted)
+    {
+        const bool cutInTag = ! tagEnded && (wanted.compare (0, tagLength, tag) == 0 || other.compare (0, tagLength, tag) == 0);
+        return cutInTag ? cutShort : notMordaBank;
+    }
+
+    if (size < (size_t) headerBytes)
+        return cutShort;
+
+    juce::MemoryInputStream in (bytes, false);
+    MordaBankImage image;
+
+    if (! image.read (in, wanted.c_str(), isMulti ? multiEntryBytes : singleEntryBytes))
+    {
+        // The header itself is sound when only the index does not fit.
+        const auto count = readInt32LE (reinterpret_cast<const uint8_t*> (data) + countOffset);
+        const bool headerSound = readInt32LE (reinterpret_cast<const uint8_t*> (data) + versionOffset) < 1
+                              && (uint8_t) data[flagOffset] <= 1 && count >= 0;
+        return headerSound ? cutShort : notMordaBank;
+    }
+
+    const int records = isMulti ? 3 : 1;
+
+    for (int i = 0; i < image.getCount(); ++i)
+        for (int r = 0; r < records; ++r)
+            if (! image.holds (image.indexField (i, 1 + 2 * r), image.indexField (i, 2 + 2 * r)))
+                return cutShort;
+
+    return {};
+}
+
+juce::String problemText (const juce::String& path, const juce::String& problem)
+{
+    return "The bank file " + fileNameOf (path) + " " + problem + ".";
+}
+}
