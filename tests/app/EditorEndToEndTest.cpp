@@ -15,6 +15,7 @@
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/NameWindowTesting.h"
+#include "browser/gui/PanePictures.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -147,6 +148,17 @@ TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives
 
     const auto image = editor->createComponentSnapshot ({ 0, 0, 1440, 900 }, true, 1.0f);
     saveTestArtefact (image, juce::String ("editor-with-unit-") + (morda ? "mordatrone" : "tarqatrone"));
+
+    // On screen: the bank file's patch in the left pane's first tile, the unit's
+    // names on every tile of the right one, each pane's source lit in the line's colour.
+    const auto leftPicture = panepictures::pictureOf (*left);
+    panepictures::expectSourceLit (*left, leftPicture, 0);
+    EXPECT_GT (panepictures::nameInk (*left, leftPicture, 0), 20);
+    EXPECT_EQ (panepictures::nameInk (*left, leftPicture, 1), 0);
+    const auto rightPicture = panepictures::pictureOf (*right);
+    panepictures::expectSourceLit (*right, rightPicture, 1);
+    for (int slot : { 0, 63, 127 })
+        EXPECT_GT (panepictures::nameInk (*right, rightPicture, slot), 20) << slot;
 
     // A patch copied from the bank file and pasted into the unit's bank at slot 6.
     juce::SparseSet<int> first;

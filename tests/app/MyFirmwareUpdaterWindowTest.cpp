@@ -13,6 +13,7 @@
 #include "support/Artefacts.h"
 #include "support/DialogHostApp.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -137,10 +138,27 @@ namespace
             return *panel;
         }
 
-        void snapshot (const juce::String& step)
+        juce::Image snapshot (const juce::String& step)
         {
-            saveTestArtefact (dialog->createComponentSnapshot (dialog->getPanelArea(), true, 1.0f),
-                              juce::String ("updater-") + (GetParam() ? "morda-" : "tarqa-") + step);
+            const auto picture = dialog->createComponentSnapshot (dialog->getPanelArea(), true, 1.0f);
+            saveTestArtefact (picture, juce::String ("updater-") + (GetParam() ? "morda-" : "tarqa-") + step);
+            return picture;
+        }
+
+        /** Where a part of the panel shows in a snapshot of it. */
+        juce::Rectangle<int> placeOf (juce::Component& part)
+        {
+            return dialog->getLocalArea (&part, part.getLocalBounds()) - dialog->getPanelArea().getPosition();
+        }
+
+        /** A button's caption is white while it can be pressed, grey while not. */
+        void expectCaptionLooksEnabled (const juce::Image& picture, juce::Button& button, bool enabled)
+        {
+            const auto brightest = pixels::brightest (picture, placeOf (button).reduced (3));
+            if (enabled)
+                EXPECT_GT (brightest, 0.9f) << button.getButtonText();
+            else
+                EXPECT_LT (brightest, 0.7f) << button.getButtonText();
         }
 
         /** A firmware file of the line in the test folder. */
@@ -222,7 +240,9 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
     load (file);
     EXPECT_EQ (updater.getPathEditor().getText(), file.getFullPathName());
     EXPECT_EQ (GetParam() ? getLastSelectDatMorda() : getLastSelectDat(), folder.getFullPathName());
-    snapshot ("3-loaded");
+    auto picture = snapshot ("3-loaded");
+    const auto dark = [] (juce::Colour c) { return c.getPerceivedBrightness() < 0.3f; };
+    EXPECT_GT (pixels::count (picture, placeOf (updater.getPathEditor()), dark), 100) << "the file's path in dark text";
 
     PtySerialUpdateUnit serialUnit ("MRD27");
     serialUnit.setItems ({});
@@ -242,15 +262,23 @@ TEST_P (UpdaterPanelTest, AWholeUpdateFromSelectFileToTheUnplugging)
 
     EXPECT_FALSE (dialog->getCloseButton()->isEnabled());
     EXPECT_FALSE (updater.getSelectFileButton().isEnabled());
-    snapshot ("4-updating");
+    picture = snapshot ("4-updating");
+    expectCaptionLooksEnabled (picture, updater.getSelectFileButton(), false);
+    expectCaptionLooksEnabled (picture, updater.getStartUpdateButton(), false);
     gate.open();
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return updater.getSuccessBox() != nullptr; }));
     EXPECT_TRUE (dialog->getCloseButton()->isEnabled());
     EXPECT_EQ (shown.size(), 1u);   // no box but the success box
-    snapshot ("5-done");
-    saveTestArtefact (updater.getSuccessBox()->createComponentSnapshot (updater.getSuccessBox()->getLocalBounds()),
-                      juce::String ("updater-") + (GetParam() ? "morda" : "tarqa") + "-6-success-box");
+    picture = snapshot ("5-done");
+    expectCaptionLooksEnabled (picture, updater.getSelectFileButton(), true);
+    expectCaptionLooksEnabled (picture, updater.getStartUpdateButton(), true);
+
+    auto* box = updater.getSuccessBox();
+    const auto boxPicture = box->createComponentSnapshot (box->getLocalBounds());
+    saveTestArtefact (boxPicture, juce::String ("updater-") + (GetParam() ? "morda" : "tarqa") + "-6-success-box");
+    const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.8f; };
+    EXPECT_GT (pixels::count (boxPicture, { 0, 0, boxPicture.getWidth(), boxPicture.getHeight() * 2 / 3 }, light), 300) << "the title and message";
 
     if (GetParam())
     {

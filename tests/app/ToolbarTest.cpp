@@ -9,6 +9,7 @@
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -97,14 +98,33 @@ TEST (Toolbar, ThirteenButtonsWithTheirPlacesTooltipsPicturesAndClicks)
 
         // Both picture sets, as the window shows them at 100 and 150 percent.
         const auto area = juce::Rectangle<int> (420, 0, 880, 100);
-        saveTestArtefact (editor.createComponentSnapshot (area, true, large ? 1.5f : 1.0f),
-                          large ? "toolbar-large-set-150" : "toolbar-small-set-100");
+        const auto scale = large ? 1.5f : 1.0f;
+        const auto strip = editor.createComponentSnapshot (area, true, scale);
+        saveTestArtefact (strip, large ? "toolbar-large-set-150" : "toolbar-small-set-100");
 
-        // A pressed button shows its pressed picture.
+        // Each button shows its symbol and caption in light strokes on the dark bar.
+        const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.7f; };
+        for (const auto& row : table)
+        {
+            const auto place = ((row.bounds - area.getPosition()).toFloat() * scale).toNearestInt().reduced (6);
+            EXPECT_GT (pixels::count (strip, place, light), 60) << row.tooltip;
+            EXPECT_LT (pixels::count (strip, place, light), place.getWidth() * place.getHeight() / 2) << row.tooltip;
+        }
+
+        // A pressed button shows its pressed picture: the same place looks different.
         auto* copy = toolbar.getButton (Toolbar::copyPatches);
+        const auto copyArea = copy->getBounds().expanded (4);
+        const auto copyScale = large ? 2.0f : 1.0f;
+        copy->setState (juce::Button::buttonNormal);   // the clicks above leave it lit
+        const auto normal = editor.createComponentSnapshot (copyArea, true, copyScale);
         copy->setState (juce::Button::buttonDown);
-        saveTestArtefact (editor.createComponentSnapshot (copy->getBounds().expanded (4), true, large ? 2.0f : 1.0f),
-                          large ? "toolbar-copy-pressed-large" : "toolbar-copy-pressed-small");
+        const auto pressed = editor.createComponentSnapshot (copyArea, true, copyScale);
+        saveTestArtefact (pressed, large ? "toolbar-copy-pressed-large" : "toolbar-copy-pressed-small");
+        int changed = 0;
+        for (int y = 0; y < pressed.getHeight(); ++y)
+            for (int x = 0; x < pressed.getWidth(); ++x)
+                changed += pixels::isNear (pressed.getPixelAt (x, y), normal.getPixelAt (x, y), 2) ? 0 : 1;
+        EXPECT_GT (changed, 30);
         copy->setState (juce::Button::buttonNormal);
     }
 }

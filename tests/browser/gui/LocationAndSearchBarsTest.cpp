@@ -4,6 +4,7 @@
 #include "banks/state/StatusText.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,13 @@ void selectFindBy (MySearchComponent_v2& bar, const juce::String& text)
         if (bar.findByCombo.getItemText (i) == text)
             bar.findByCombo.setSelectedItemIndex (i, juce::sendNotificationSync);
 }
+}
+
+namespace
+{
+bool light (juce::Colour c)   { return c.getPerceivedBrightness() > 0.75f; }
+bool dark (juce::Colour c)    { return c.getPerceivedBrightness() < 0.3f; }
+bool orange (juce::Colour c)  { return c.getRed() > 190 && c.getGreen() > 40 && c.getGreen() < 140 && c.getBlue() < 90; }
 }
 
 TEST (MySearchComponent_v2, SearchSendsTheKindOfTheFindByChoiceAfterSwitchingToTheList)
@@ -111,6 +119,16 @@ TEST (MySearchComponent_v2, FindByListsFollowTheLineAndTheFavouritesAndCategorie
     bar.setBounds (0, 0, 656, 40);
     bar.setFindByMode (false);
     saveScaledSnapshots (bar, "search-bar", { 1.0f });
+
+    // An empty black field to type in, the find-by choice in light text, the button's caption in dark text on light grey.
+    const auto picture = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+    const auto field = bar.getLocalArea (&bar.textField, bar.textField.getLocalBounds()).reduced (3);
+    EXPECT_EQ (pixels::count (picture, field, pixels::near (juce::Colours::black, 12)), field.getWidth() * field.getHeight());
+    const auto findBy = bar.getLocalArea (&bar.findByCombo, bar.findByCombo.getLocalBounds());
+    EXPECT_GT (pixels::count (picture, findBy.withTrimmedRight (findBy.getHeight()), light), 40);
+    const auto button = bar.getLocalArea (&bar.searchButton, bar.searchButton.getLocalBounds()).reduced (3);
+    EXPECT_GT (pixels::count (picture, button, light), button.getWidth() * button.getHeight() / 3);
+    EXPECT_GT (pixels::count (picture, button, dark), 20);
 }
 
 TEST (MyPathCombobox_v2, RecordsLocationsShowsPathsBelowTheRootAndRevealsOnlyExistingFiles)
@@ -150,6 +168,15 @@ TEST (MyPathCombobox_v2, RecordsLocationsShowsPathsBelowTheRootAndRevealsOnlyExi
     bar.setBounds (0, 0, 656, 28);
     bar.setPathText (bank.getFullPathName(), folder.getFullPathName());
     saveScaledSnapshots (bar, "location-bar", { 1.0f });
+
+    // The path in light text, and the computer half of the source switch lit in orange, the other not.
+    const auto picture = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+    const auto path = bar.getLocalArea (&bar.pathCombo, bar.pathCombo.getLocalBounds());
+    EXPECT_GT (pixels::count (picture, path, light), 60);
+    const auto source = bar.getLocalArea (&bar.sourceSwitch, bar.sourceSwitch.getLocalBounds());
+    const auto computerHalf = source.withWidth (source.getWidth() / 2);
+    EXPECT_GT (pixels::count (picture, computerHalf, orange), computerHalf.getWidth() * computerHalf.getHeight() / 3);
+    EXPECT_EQ (pixels::count (picture, source.withTrimmedLeft (source.getWidth() / 2), orange), 0);
     folder.deleteRecursively();
 }
 

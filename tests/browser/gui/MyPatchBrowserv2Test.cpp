@@ -13,6 +13,7 @@
 #include "support/PaneTesting.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "PanePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,14 @@ TEST_F (BrowserPane, MenuMirrorsThePatchTreeOfTheLineAndModeWithFoldersFirst)
     EXPECT_EQ (left->currentLocation.itemId, 2);
     EXPECT_EQ (getLastLocalPathLMorda(), lineFolder (true, FolderKeys::user).getChildFile ("demo.Mordatrone").getFullPathName());
     saveScaledSnapshots (*left, "pane-morda-computer-tiles", { 1.0f });
+
+    // The computer lit in the Mordatrone's colour, its path shown, and the new demo bank's tiles empty.
+    const auto picture = panepictures::pictureOf (*left);
+    panepictures::expectSourceLit (*left, picture, 0);
+    auto& path = left->locationBar->pathCombo;
+    EXPECT_GT (pixels::count (picture, left->getLocalArea (&path, path.getLocalBounds()), panepictures::light), 100);
+    for (int slot : { 0, 1, 127 })
+        EXPECT_EQ (panepictures::nameInk (*left, picture, slot), 0) << slot;
 }
 
 TEST_F (BrowserPane, ChoosingAnEntryOpensItInBothViewsAndItSurvivesARestart)
@@ -182,10 +191,18 @@ TEST_F (BrowserPane, ChoosingAnEntryOpensItInBothViewsAndItSurvivesARestart)
     EXPECT_EQ (shownPath (*right), first.getFullPathName());   // the other pane keeps its own
 
     saveScaledSnapshots (*left, "pane-tarqa-computer-tiles", { 1.0f });
+    auto picture = panepictures::pictureOf (*left);
+    panepictures::expectSourceLit (*left, picture, 0);
+    EXPECT_GT (panepictures::nameInk (*left, picture, 0), 20) << "P12 in the first tile";
+    EXPECT_EQ (panepictures::nameInk (*left, picture, 1), 0);
+
     left->searchBar->viewSwitch.setShowType (1);
     EXPECT_TRUE (left->listView->isVisible());
     EXPECT_TRUE (left->hiddenButton->isVisible());
     saveScaledSnapshots (*left, "pane-tarqa-computer-list", { 1.0f });
+    picture = panepictures::pictureOf (*left);
+    EXPECT_GT (panepictures::nameInk (*left, picture, 0), 20) << "P12 in the first row";
+    EXPECT_EQ (panepictures::nameInk (*left, picture, 1), 0);
 
     // Restart: the settings file carries each side's location.
     left = nullptr;
@@ -366,6 +383,9 @@ TEST_F (BrowserPane, SearchBarSearchesTheListAndTheColourChooserOpensAndClosesIn
     EXPECT_EQ (left->listView->shownRows()[0].name, "P21");
     EXPECT_TRUE (left->resetButton->isVisible());
     saveScaledSnapshots (*left, "pane-tarqa-search-result", { 1.0f });
+    const auto picture = panepictures::pictureOf (*left);
+    EXPECT_GT (panepictures::nameInk (*left, picture, 0), 20) << "P21, the one match";
+    EXPECT_EQ (panepictures::nameInk (*left, picture, 1), 0);
 
     left->buttonClicked (left->resetButton.get());
     EXPECT_EQ (left->listView->searchMode, 0);

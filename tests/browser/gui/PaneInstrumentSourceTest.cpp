@@ -13,6 +13,7 @@
 #include "link/unit/UnitSequenceBankLink.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "PanePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,10 @@ TEST_P (PaneOverUnit, ListsTheUnitsBanksOpensThemAndTheFavouritesAndReturnsToThe
     EXPECT_FALSE (pane->searchBar->isEnabled());
     EXPECT_FALSE (pane->locationBar->revealButton.isEnabled());
     saveScaledSnapshots (*pane, "pane-" + line + "-instrument-tiles", { 1.0f });
+    auto picture = panepictures::pictureOf (*pane);
+    panepictures::expectSourceLit (*pane, picture, 1);
+    for (int slot : { 0, 127 })
+        EXPECT_GT (panepictures::nameInk (*pane, picture, slot), 20) << slot;
 
     if (bankCount > 15)
     {
@@ -128,6 +133,21 @@ TEST_P (PaneOverUnit, ListsTheUnitsBanksOpensThemAndTheFavouritesAndReturnsToThe
     EXPECT_EQ (pane->paneIndex, -1);
     EXPECT_EQ (owner.favourites.resolved.size(), unit.unit.memory.favourites.size());
     saveScaledSnapshots (*pane, "pane-" + line + "-instrument-favourites", { 1.0f });
+    picture = panepictures::pictureOf (*pane);
+    panepictures::expectSourceLit (*pane, picture, 1);
+    const auto favourites = (int) pane->listView->shownRows().size();
+    ASSERT_GT (favourites, 0);
+    auto& table = pane->listView->getTable();
+    const auto rowsInView = table.getViewport()->getViewHeight() / table.getRowHeight();
+    const auto& rows = pane->listView->shownRows();
+    EXPECT_TRUE (rows[0].name.isNotEmpty());
+    for (int row = 0; row < juce::jmin (favourites, rowsInView); ++row)
+        EXPECT_EQ (panepictures::nameInk (*pane, picture, row) > 20, rows[(size_t) row].name.isNotEmpty())
+            << "row " << row << " named '" << rows[(size_t) row].name << "'";
+    if (favourites < rowsInView)
+    {
+        EXPECT_EQ (panepictures::nameInk (*pane, picture, favourites), 0) << "no row after the last favourite";
+    }
 
     // Away to the computer and back: the first line reopens the favourites.
     pane->locationBar->targetChanged (0);
