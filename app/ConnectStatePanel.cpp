@@ -1,5 +1,6 @@
 #include "app/ConnectStatePanel.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "app/widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/state/SharedState.h"
 #include "link/transport/DeviceDetection.h"
@@ -15,7 +16,7 @@ constexpr int panelHeight = 70;
 
 void drawPicture (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area)
 {
-    g.drawImage (Embedded::picture (name), area, juce::RectanglePlacement (juce::RectanglePlacement::yTop));
+    ScaledPictures::draw (g, Embedded::picture (name), area, juce::RectanglePlacement (juce::RectanglePlacement::yTop));
 }
 
 void connectToUnit()

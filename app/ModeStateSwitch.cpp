@@ -1,5 +1,6 @@
 #include "app/ModeStateSwitch.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
@@ -27,12 +28,12 @@ void ModeStateSwitch::enablementChanged()
 void ModeStateSwitch::paint (juce::Graphics& g)
 {
     const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
-    g.drawImage (Embedded::picture (largePictures ? "mode_switch_large" : "mode_switch_small"),
-                 { 0.0f, 5.0f, 56.0f, 51.0f }, top);
+    ScaledPictures::draw (g, Embedded::picture (largePictures ? "mode_switch_large" : "mode_switch_small"),
+                          { 0.0f, 5.0f, 56.0f, 51.0f }, top);
 
     const auto indicator = isEnabled() ? juce::String ("indicator_") + Embedded::lineName (g_isMordaLine)
                                        : juce::String ("indicator_disabled");
-    g.drawImage (Embedded::picture (indicator), { 0.0f, mode == 0 ? 5.0f : 19.0f, 12.0f, 16.0f }, top);
+    ScaledPictures::draw (g, Embedded::picture (indicator), { 0.0f, mode == 0 ? 5.0f : 19.0f, 12.0f, 16.0f }, top);
 }
 
 void ModeStateSwitch::addListener (Listener* listener)

@@ -1,5 +1,6 @@
 #include "TarqatroneManagerGui.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "app/WindowScale.h"
 #include "app/ExportBanksToExcel.h"
 #include "app/MyFirmwareUpdaterWindow.h"
@@ -244,8 +245,8 @@ void TarqatroneManagerGui::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 
     for (const auto& picture : backgroundPictures)
-        g.drawImage (Embedded::picture (picture.pictureName), picture.area,
-                     juce::RectanglePlacement (juce::RectanglePlacement::yTop));
+        ScaledPictures::draw (g, Embedded::picture (picture.pictureName), picture.area,
+                              juce::RectanglePlacement (juce::RectanglePlacement::yTop));
 }
 
 juce::String TarqatroneManagerGui::getBackgroundPictureName() const

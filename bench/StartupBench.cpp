@@ -133,11 +133,11 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    double load[3] = {};
-    const auto loads = getloadavg (load, 3);
+    double loadAverage[3] = {};
+    const auto loads = getloadavg (loadAverage, 3);
 
     std::printf ("Process launch to painted window at %d %%, %d runs each, interleaved (load average %.2f):\n",
-                 sizePercent, runs, loads > 0 ? load[0] : -1.0);
+                 sizePercent, runs, loads > 0 ? loadAverage[0] : -1.0);
     report ("bare JUCE window", bareTimes, 0.0);
     report ("program, first start (empty home)", firstTimes, median (bareTimes));
     report ("program, later start", laterTimes, median (bareTimes));

@@ -1,5 +1,6 @@
 #include "browser/MyTableviewBox.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "browser/MyTableListComponent.h"
@@ -259,7 +260,7 @@ MyPatchTableItem::MyPatchTableItem (MyTableviewBox& owner)
 void MyPatchTableItem::paint (juce::Graphics& g)
 {
     if (picture != nullptr && picture->isValid())
-        g.drawImageAt (*picture, 0, 0);
+        ScaledPictures::drawAt (g, *picture, 0, 0);
 
     if (selected)
     {

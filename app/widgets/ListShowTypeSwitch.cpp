@@ -1,5 +1,6 @@
 #include "ListShowTypeSwitch.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
@@ -40,11 +41,11 @@ void ListShowTypeSwitch::paint (juce::Graphics& g)
     const auto place = juce::RectanglePlacement (juce::RectanglePlacement::yTop);
     g.setColour (juce::Colours::white);
 
-    g.drawImage (Embedded::picture (largePictures ? "view_switch_large" : "view_switch_small"),
-                 juce::Rectangle<float> (0.0f, 5.0f, 84.0f, 30.0f), place);
+    ScaledPictures::draw (g, Embedded::picture (largePictures ? "view_switch_large" : "view_switch_small"),
+                          juce::Rectangle<float> (0.0f, 5.0f, 84.0f, 30.0f), place);
 
     const auto indicator = isEnabled() ? juce::String ("indicator_") + Embedded::lineName (g_isMordaLine)
                                        : juce::String ("indicator_disabled");
-    g.drawImage (Embedded::picture (indicator),
-                 juce::Rectangle<float> (0.0f, showType == 0 ? 5.0f : 20.0f, 12.0f, 16.0f), place);
+    ScaledPictures::draw (g, Embedded::picture (indicator),
+                          juce::Rectangle<float> (0.0f, showType == 0 ? 5.0f : 20.0f, 12.0f, 16.0f), place);
 }

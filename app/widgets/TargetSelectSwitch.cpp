@@ -1,5 +1,6 @@
 #include "TargetSelectSwitch.h"
 
+#include "app/widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 
@@ -32,8 +33,8 @@ void TargetSelectSwitch::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     const juce::Rectangle<float> left (0.0f, 0.0f, 46.0f, 28.0f), right (46.0f, 0.0f, 46.0f, 28.0f);
 
-    g.drawImage (target == 0 ? highlight : plain, left, place);
-    g.drawImage (Embedded::picture (target == 0 ? "source_computer_highlight" : "source_computer"), left, place);
-    g.drawImage (target == 1 ? highlight : plain, right, place);
-    g.drawImage (Embedded::picture (target == 1 ? "source_instrument_highlight" : "source_instrument"), right, place);
+    ScaledPictures::draw (g, target == 0 ? highlight : plain, left, place);
+    ScaledPictures::draw (g, Embedded::picture (target == 0 ? "source_computer_highlight" : "source_computer"), left, place);
+    ScaledPictures::draw (g, target == 1 ? highlight : plain, right, place);
+    ScaledPictures::draw (g, Embedded::picture (target == 1 ? "source_instrument_highlight" : "source_instrument"), right, place);
 }

@@ -97,7 +97,7 @@ bool isTemporaryFileOf (const juce::File& target, const juce::String& name)
     return digits.isNotEmpty() && digits.length() <= 16 && digits.containsOnly ("0123456789abcdef");
 }
 
-bool replaceFileAtomically (const juce::File& requested, const void* data, size_t numBytes)
+bool replaceFileAtomically (const juce::File& requested, const void* data, size_t numBytes, bool syncsFolder)
 {
     if (requested == juce::File() || (data == nullptr && numBytes > 0))
         return false;
@@ -161,6 +161,8 @@ bool replaceFileAtomically (const juce::File& requested, const void* data, size_
 
     // The rename is only durable once the folder's entries are on disk; the
     // new content is in place either way, so a failed sync does not fail the save.
-    syncFolder (target.getParentDirectory());
+    if (syncsFolder)
+        syncFolder (target.getParentDirectory());
+
     return true;
 }

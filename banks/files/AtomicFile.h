@@ -18,8 +18,12 @@
 
     Returns false (leaving the old file as it was and no temporary file
     behind) when any step fails, when the file is read-only, when the target
-    is a folder or when the target's folder does not exist. */
-bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes);
+    is a folder or when the target's folder does not exist.
+
+    A caller that replaces several files in one folder may pass
+    syncsFolder = false and sync the folder once after the last of them. */
+bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes,
+                            bool syncsFolder = true);
 
 /** The file that writing to target changes: target itself, or the file at
     the end of its chain of symbolic links. */

@@ -70,8 +70,9 @@ namespace BankFileForms
         // A damaged entry refuses the whole file: nothing of it is read.
         juce::MemoryInputStream checkStream (bytes, false);
         juce::String damagedEntry;
+        std::vector<juce::MemoryBlock> entries;
 
-        if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
+        if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry, &entries))
         {
             bank.setDamageText (ZipIntegrity::damagedFileText (path, damagedEntry));
             return -1;
@@ -85,7 +86,8 @@ namespace BankFileForms
             return -1;
         }
 
-        return bank.readZipEntries (zip, {});
+        // Each entry was inflated once, for its checksum; the bank takes those bytes.
+        return bank.readZipEntries (zip, {}, &entries);
     }
 
     /** Replaces the file at path with the bank, atomically; true when written. */

@@ -5,6 +5,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
+
 juce::File bankFileAt (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -183,7 +185,12 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
         return -1;
     }
 
-    isFactory = isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
+    // Only a file of a factory bank's size can have its digest, so most banks are not hashed.
+    const auto factorySized = std::any_of (g_tarqaFactoryBanks.begin(), g_tarqaFactoryBanks.end(),
+                                           [size = bytes.getSize()] (const FactoryFileRecord& record)
+                                           { return record.size > 0 && (size_t) record.size == size; });
+
+    isFactory = factorySized && isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
     return 0;
 }
 

@@ -1,7 +1,10 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/AtomicFile.h"
+#include "banks/files/FactoryFileStamps.h"
 #include "banks/files/ZipHelpers.h"
 #include "platform/RegularFileInputStream.h"
+
+#include "platform/FolderSync.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -88,12 +91,22 @@ bool createEmptyBankFile (const juce::String& path)
     return replaceFileAtomically (target, bytes.getData(), bytes.getDataSize());
 }
 
-bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, const void* data, int size)
+namespace
+{
+enum class Installed { unchanged, written, failed };
+
+/** installFactoryFile, trusting a stamp that shows the file unchanged since
+    its content was last confirmed, and recording a new one after that. */
+Installed installOne (const juce::String& path, const juce::String& md5Hex, const void* data, int size,
+                      FactoryFileStamps* stamps, bool syncsFolder)
 {
     if (! juce::File::isAbsolutePath (path) || size < 0 || (data == nullptr && size > 0))
-        return false;
+        return Installed::failed;
 
     const juce::File target (path);
+
+    if (stamps != nullptr && stamps->isUnchanged (target, md5Hex))
+        return Installed::unchanged;
 
     if (target.exists())
     {
@@ -103,22 +116,45 @@ bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, c
         const auto installed = installedFile.failedToOpen() ? juce::MD5() : juce::MD5 (installedFile);
 
         if (installed.toHexString() == md5Hex)
-            return true;
+        {
+            if (stamps != nullptr)
+                stamps->record (target, md5Hex);
+
+            return Installed::unchanged;
+        }
 
         // Only an empty folder can give way; the file is then replaced whole below.
         if (target.isDirectory() && ! target.deleteFile())
-            return false;
+            return Installed::failed;
     }
     else
     {
         target.getParentDirectory().createDirectory();
     }
 
-    return replaceFileAtomically (target, data, (size_t) size);
+    const auto written = replaceFileAtomically (target, data, (size_t) size, syncsFolder);
+
+    if (stamps != nullptr)
+    {
+        if (written)
+            stamps->record (target, md5Hex);
+        else
+            stamps->forget (target);
+    }
+
+    return written ? Installed::written : Installed::failed;
+}
+} // namespace
+
+bool installFactoryFile (const juce::String& path, const juce::String& md5Hex, const void* data, int size)
+{
+    return installOne (path, md5Hex, data, size, nullptr, true) != Installed::failed;
 }
 
 int installFactoryFiles (const std::vector<FactoryFileGroup>& groups)
 {
+    FactoryFileStamps stamps (FactoryFileStamps::defaultFile());
+    juce::Array<juce::File> writtenFolders;
     int failed = 0;
 
     for (const auto& group : groups)
@@ -126,10 +162,21 @@ int installFactoryFiles (const std::vector<FactoryFileGroup>& groups)
         const auto folder = getFolderPath (*group.folders, group.key);
 
         for (const auto& record : *group.records)
-            if (! installFactoryFile (joinPath (folder, record.fileName), record.md5, record.data, record.size))
-                ++failed;
+        {
+            const auto path = joinPath (folder, record.fileName);
+            const auto installed = installOne (path, record.md5, record.data, record.size, &stamps, false);
+            failed += installed == Installed::failed ? 1 : 0;
+
+            if (installed == Installed::written)
+                writtenFolders.addIfNotAlreadyThere (juce::File (path).getParentDirectory());
+        }
     }
 
+    // Each new file was synced before its rename; one sync per folder makes the renames durable.
+    for (const auto& folder : writtenFolders)
+        syncFolder (folder);
+
+    stamps.save();
     return failed;
 }
 

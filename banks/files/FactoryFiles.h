@@ -39,7 +39,9 @@ struct FactoryFileGroup
 };
 
 /** Installs every record of the groups in order; a failed file does not stop
-    the others. Returns the number of files that could not be installed. */
+    the others. A file whose stamp (FactoryFileStamps) shows it unchanged since
+    its content was last confirmed is not read again. Returns the number of
+    files that could not be installed. */
 int installFactoryFiles (const std::vector<FactoryFileGroup>& groups);
 
 /** The four factory tables into Patch/Packs and Backup of both lines. */

@@ -59,7 +59,8 @@ void MultiTarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String
     }
 }
 
-int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
+int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix,
+                                  const std::vector<juce::MemoryBlock>* checked)
 {
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -76,13 +77,13 @@ int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
 
         if (upper >= 0 || lower >= 0)
         {
-            if (readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes))
+            if (readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes, checked))
                 getPart (lower >= 0)->setTarqaPatchData (upper >= 0 ? upper : lower, bytes.getData(), (int) bytes.getSize());
         }
         else if (record >= 0)
         {
             // An empty entry leaves the multi empty rather than used with no bytes.
-            if (readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes))
+            if (readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes, checked))
                 storeInSlot (tarqaMultiSlots[record], bytes.getData(), (int) bytes.getSize());
         }
     }

@@ -59,7 +59,7 @@ void TarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String pref
     addZipTextEntry (builder, prefix, "list.xml", list.toString());
 }
 
-int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
+int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, const std::vector<juce::MemoryBlock>* checked)
 {
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -73,7 +73,7 @@ int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix)
 
         juce::MemoryBlock bytes;
 
-        if (! readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes))
+        if (! readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes, checked))
             continue;
 
         // An empty entry leaves the slot empty rather than used with no bytes.

@@ -38,13 +38,22 @@ bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder)
     return replaceFileAtomically (target, archive.getData(), archive.getDataSize());
 }
 
-bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out)
+bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out,
+                          const std::vector<juce::MemoryBlock>* checked)
 {
     out.reset();
     const auto* entry = zip.getEntry (index);
 
     if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > maxBytes)
         return false;
+
+    // An entry the check kept is taken as it was checked; any other is read again.
+    if (checked != nullptr && checked->size() == (size_t) zip.getNumEntries()
+         && (juce::int64) (*checked)[(size_t) index].getSize() == entry->uncompressedSize)
+    {
+        out = (*checked)[(size_t) index];
+        return true;
+    }
 
     const auto length = (size_t) entry->uncompressedSize;
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));

@@ -24,8 +24,13 @@ bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder);
 /** Reads one entry whole when its length is at most maxBytes. False when the
     entry is longer, cannot be opened or delivers fewer bytes than it claims;
     out is then empty. The length comes from the archive's directory, so the
-    limit is checked before anything is allocated. */
-bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out);
+    limit is checked before anything is allocated.
+
+    checked, when given, holds the entries' bytes as ZipIntegrity::checkEntries
+    read them from this archive: an entry kept there is taken from there
+    instead of being inflated again. */
+bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out,
+                          const std::vector<juce::MemoryBlock>* checked = nullptr);
 
 /** Index of the first entry named exactly name, compared byte by byte (an
     archive's names need not be valid UTF-8, and JUCE's string code can read

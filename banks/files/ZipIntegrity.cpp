@@ -131,36 +131,50 @@ namespace
         return entries;
     }
 
-    /** True when the entry delivers exactly its size with the expected CRC-32. */
-    bool entryIsSound (juce::ZipFile& zip, int index, const DirectoryEntry& expected)
+    /** True when the entry delivers exactly its size with the expected CRC-32;
+        bytes then holds them. The size was capped before anything is read. */
+    bool entryIsSound (juce::ZipFile& zip, int index, const DirectoryEntry& expected, juce::MemoryBlock& bytes)
     {
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
         if (in == nullptr)
             return false;
 
-        juce::HeapBlock<uint8_t> chunk (65536);
-        juce::int64 remaining = expected.uncompressedSize;
-        uLong crc = ::crc32 (0L, Z_NULL, 0);
+        const auto length = (size_t) expected.uncompressedSize;
+        size_t filled = 0;
 
-        while (remaining > 0)
+        // Memory grows with the bytes that arrive, not with what the directory claims.
+        bytes.setSize (juce::jmin (length, (size_t) 65536));
+
+        // Decompressing streams may hand out less than asked for in one call.
+        while (filled < length)
         {
-            const auto got = in->read (chunk.get(), (int) juce::jmin ((juce::int64) 65536, remaining));
+            const auto wanted = juce::jmin ((size_t) 65536, length - filled);
+
+            if (bytes.getSize() < filled + wanted)
+                bytes.setSize (juce::jmin (length, juce::jmax (bytes.getSize() * 2, filled + wanted)));
+
+            const auto got = in->read (static_cast<uint8_t*> (bytes.getData()) + filled, (int) wanted);
 
             if (got <= 0)
                 return false;
 
-            crc = ::crc32 (crc, chunk.get(), (uInt) got);
-            remaining -= got;
+            filled += (size_t) got;
         }
 
-        return (uint32_t) crc == expected.crc;
+        const auto* data = static_cast<const uint8_t*> (bytes.getData());
+        return (uint32_t) ::crc32 (::crc32 (0L, Z_NULL, 0), data, (uInt) length) == expected.crc;
     }
 }
 
-bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry)
+bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry,
+                   std::vector<juce::MemoryBlock>* contents)
 {
     damagedEntry = {};
+
+    if (contents != nullptr)
+        contents->clear();
+
     const auto directory = readDirectory (archive);
 
     if ((int) directory.size() != zip.getNumEntries())
@@ -182,9 +196,14 @@ bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String&
             return false;
     }
 
+    std::vector<juce::MemoryBlock> checked ((size_t) zip.getNumEntries());
+    size_t kept = 0;
+
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        if (! entryIsSound (zip, i, directory[(size_t) i]))
+        auto& bytes = checked[(size_t) i];
+
+        if (! entryIsSound (zip, i, directory[(size_t) i], bytes))
         {
             const auto& name = directory[(size_t) i].name;
 
@@ -194,7 +213,16 @@ bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String&
 
             return false;
         }
+
+        // Kept for the caller up to a bound; an entry not kept is read again if it is needed at all.
+        if (contents != nullptr && kept + bytes.getSize() <= maxKeptBytes)
+            kept += bytes.getSize();
+        else
+            bytes.reset();
     }
+
+    if (contents != nullptr)
+        contents->swap (checked);
 
     return true;
 }

@@ -11,13 +11,22 @@ namespace ZipIntegrity
         megabytes. An archive that claims more is treated as damaged. */
     constexpr juce::int64 maxContentBytes = 128 * 1024 * 1024;
 
+    /** Most bytes of checked entries handed back to a caller that keeps them. */
+    constexpr size_t maxKeptBytes = 16 * 1024 * 1024;
+
     /** Reads the archive's central directory (as JUCE's reader finds it) and
         reads every entry of zip, which must be opened over the same archive:
         each must deliver as many bytes as the directory says, with the
         directory's CRC-32. True when all entries are sound; otherwise false
         with damagedEntry naming the first bad one (empty when the directory
-        itself does not match or the archive claims too much). */
-    bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry);
+        itself does not match or the archive claims too much).
+
+        When contents is given it receives the entries' bytes as they were
+        checked, one block per entry index, so the caller need not inflate
+        them again (see readZipEntryLimited); entries beyond maxKeptBytes are
+        left empty there. It is emptied on false. */
+    bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry,
+                       std::vector<juce::MemoryBlock>* contents = nullptr);
 
     /** The sentence that names a damaged file and its bad entry, when known:
         "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */

@@ -40,7 +40,9 @@ public:
     bool saveToFile (juce::String path);
 
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix);
+    /** checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix,
+                        const std::vector<juce::MemoryBlock>* checked = nullptr);
     int writeMordaBank (juce::OutputStream& out);
     int readMordaBank (juce::InputStream& in);
 

@@ -43,7 +43,9 @@ public:
 
     // Tarqatrone zip form (entries under a prefix, so backups can nest banks).
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix);
+    /** checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix,
+                        const std::vector<juce::MemoryBlock>* checked = nullptr);
 
     // Mordatrone binary form.
     int writeMordaBank (juce::OutputStream& out);

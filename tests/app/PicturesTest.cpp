@@ -1,4 +1,5 @@
 #include "app/widgets/AutoResetLabel.h"
+#include "app/widgets/ScaledPictures.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 #include "support/Pixels.h"
@@ -216,4 +217,58 @@ TEST (Pictures, Screenshots)
         EXPECT_GT (pixels::count (image, { 50, 835, 300, 28 }, pixels::near (juce::Colour (0xffb69234), 24)), 30);
         EXPECT_GT (pixels::count (image, { 1309, 14, 90, 15 }, pixels::near (juce::Colours::white, 24)), 30);
     }
+}
+
+TEST (Pictures, ScaledDrawingMatchesDirectDrawingAndIsMadeOnce)
+{
+    // At 110 % the window picture is resampled once; later paints copy that copy.
+    const auto window = Embedded::picture ("window_tarqa");
+    const juce::Rectangle<float> area (0.0f, 0.0f, 1440.0f, 900.0f);
+    const juce::Rectangle<float> indicatorArea (400.0f, 300.0f, 12.0f, 16.0f);
+    const auto indicator = Embedded::picture ("indicator_tarqa");
+
+    auto render = [&] (bool cached)
+    {
+        juce::Image image (juce::Image::ARGB, 1584, 990, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.1f));
+        const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
+
+        if (cached)
+        {
+            ScaledPictures::draw (g, window, area, top);
+            ScaledPictures::draw (g, indicator, indicatorArea, top);
+        }
+        else
+        {
+            g.drawImage (window, area, top);
+            g.drawImage (indicator, indicatorArea, top);
+        }
+
+        return image;
+    };
+
+    const auto direct = render (false);
+    const auto cached = render (true);
+    saveTestArtefact (direct, "pictures-scaled-direct-110");
+    saveTestArtefact (cached, "pictures-scaled-cached-110");
+
+    int differing = 0;
+    for (int y = 0; y < direct.getHeight(); y += 3)
+        for (int x = 0; x < direct.getWidth(); x += 3)
+            if (! pixels::isNear (direct.getPixelAt (x, y), cached.getPixelAt (x, y), 24))
+                ++differing;
+    EXPECT_LT (differing, 200) << "of " << (direct.getWidth() / 3) * (direct.getHeight() / 3);
+
+    // The indicator lands where it did (within a pixel).
+    const auto lineColour = indicator.getPixelAt (6, 8);
+    const juce::Rectangle<int> around (430, 320, 30, 30);
+    EXPECT_NEAR (pixels::bounds (cached, around, pixels::near (lineColour)).getCentreX(),
+                 pixels::bounds (direct, around, pixels::near (lineColour)).getCentreX(), 1);
+
+    // Same picture and size: the same copy, not a new resampling.
+    const auto first = ScaledPictures::scaledCopy (window, 1584, 990);
+    EXPECT_EQ (ScaledPictures::scaledCopy (window, 1584, 990).getPixelData(), first.getPixelData());
+    EXPECT_EQ (first.getWidth(), 1584);
+    EXPECT_NE (ScaledPictures::scaledCopy (window, 1296, 810).getPixelData(), first.getPixelData());
 }

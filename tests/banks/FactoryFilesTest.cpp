@@ -1,3 +1,4 @@
+#include "banks/files/FactoryFileStamps.h"
 #include "banks/files/FactoryFiles.h"
 #include "banks/state/SharedState.h"
 
@@ -351,6 +352,46 @@ TEST_F (Factory, FirstStartThenUnchangedThenRepaired)
         expected.erase (repaired.getRelativePathFrom (root));
     }
     EXPECT_EQ (after, expected);
+}
+
+TEST_F (Factory, LaterStartsTrustOnlyFilesThatLookUntouched)
+{
+    // A start records how each confirmed file looks; a later start must still
+    // see a file rewritten in place with its size and modification time kept.
+    const auto packs = documents().getChildFile ("ORVEK/Tarqatrone/Patch/Packs");
+    const auto rewritten = packs.getChildFile ("Single INIT Bank.tarqa");
+    const auto shortened = documents().getChildFile ("ORVEK/Mordatrone/Backup/MT Factory Restore.Mordatronebackup");
+    const juce::Time old (2001, 1, 1, 0, 0);
+
+    ASSERT_TRUE (createStartupFiles());
+    ASSERT_TRUE (rewritten.setLastModificationTime (old));
+    ASSERT_TRUE (shortened.setLastModificationTime (old));
+    ASSERT_TRUE (createStartupFiles());
+    EXPECT_TRUE (FactoryFileStamps::defaultFile().existsAsFile());
+
+    auto bytes = contentOf (rewritten);
+    bytes[bytes.getSize() / 3] ^= 0x10;
+    {
+        juce::FileOutputStream inPlace (rewritten);
+        ASSERT_TRUE (inPlace.openedOk() && inPlace.setPosition (0));
+        ASSERT_TRUE (inPlace.write (bytes.getData(), bytes.getSize()));
+    }
+    ASSERT_TRUE (rewritten.setLastModificationTime (old));
+    ASSERT_EQ (rewritten.getSize(), (juce::int64) bytes.getSize());
+
+    ASSERT_TRUE (shortened.replaceWithData ("x", 1));
+    ASSERT_TRUE (shortened.setLastModificationTime (old));
+
+    ASSERT_TRUE (createStartupFiles());
+    EXPECT_EQ (juce::MD5 (rewritten).toHexString(), g_tarqaFactoryBanks[8].md5);
+    EXPECT_EQ (juce::MD5 (shortened).toHexString(), g_mordaFactoryBackups[1].md5);
+
+    // A damaged stamp file only costs a hash: nothing is lost or rewritten.
+    ASSERT_TRUE (FactoryFileStamps::defaultFile().replaceWithText ("garbage\n/\t\n" + rewritten.getFullPathName() + "\tx y\n"));
+    ASSERT_TRUE (rewritten.setLastModificationTime (old));
+    ASSERT_TRUE (createStartupFiles());
+    EXPECT_EQ (rewritten.getLastModificationTime(), old);
+    EXPECT_EQ (juce::MD5 (rewritten).toHexString(), g_tarqaFactoryBanks[8].md5);
 }
 
 TEST_F (Factory, DemoBanksOnlyWhereNoBankOfTheirKindIs)
