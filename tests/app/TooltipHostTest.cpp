@@ -1,0 +1,35 @@
+#include "app/widgets/TooltipHost.h"
+#include "support/MessagePump.h"
+#include "support/MouseEvents.h"
+
+#include <gtest/gtest.h>
+
+// The tooltip window ticks while it exists, so an idle program must not have one.
+TEST (TooltipHost, HasATooltipWindowOnlyWhileThePointerIsOverTheProgram)
+{
+    TooltipHost host (700);
+    EXPECT_EQ (host.getTooltipWindow(), nullptr);
+
+    juce::TextButton button ("Backup");
+    button.setTooltip ("Backs up the unit");
+    button.setSize (80, 24);
+    juce::MouseListener& listener = host;
+
+    listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
+    auto* window = host.getTooltipWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getTipFor (button), "Backs up the unit");
+
+    // Moving on within the program keeps the same window.
+    listener.mouseMove (leftMouseEvent (button, { 10.0f, 4.0f }));
+    EXPECT_EQ (host.getTooltipWindow(), window);
+
+    // Nothing of the program under the pointer any more: the window goes once the events are through.
+    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), nullptr);
+    listener.mouseExit (leftMouseEvent (button, { 90.0f, 4.0f }));
+    EXPECT_NE (host.getTooltipWindow(), nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return host.getTooltipWindow() == nullptr; }));
+
+    listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
+    EXPECT_NE (host.getTooltipWindow(), nullptr);
+}
