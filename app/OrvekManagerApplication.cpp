@@ -71,13 +71,12 @@ OrvekManagerApplication::MainWindow::MainWindow (const juce::String& name)
 
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
-    tooltipWindow->setOpaque (false);
+    tooltips = std::make_unique<TooltipHost> (*this, 700);
 }
 
 OrvekManagerApplication::MainWindow::~MainWindow()
 {
-    tooltipWindow = nullptr;
+    tooltips = nullptr;
 }
 
 OrvekManagerApplication::MainWindow::Limits OrvekManagerApplication::MainWindow::limitsForScale (double globalScale)

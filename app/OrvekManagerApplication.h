@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/ApplicationDelegate.h"
+#include "app/widgets/TooltipHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,7 +45,7 @@ public:
         static Limits limitsForScale (double globalScale);
 
     private:
-        std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+        std::unique_ptr<TooltipHost> tooltips;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -173,7 +173,6 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     addAndMakeVisible (*statusLine);
 
     autoConnect();
-    startTimer (500);
 }
 
 TarqatroneManagerGui::~TarqatroneManagerGui()
@@ -498,14 +497,25 @@ void TarqatroneManagerGui::resized()
 
         if (! resizeCover->isVisible())
             resizeCover->setVisible (true);
+
+        // Watches for the drag's end only while there is one.
+        if (! isTimerRunning())
+            startTimer (500);
     }
 }
 
 void TarqatroneManagerGui::timerCallback()
 {
-    if (const auto* resizeCover = getResizeCover();
-        environment.isMouseButtonDown() || resizeCover == nullptr || ! resizeCover->isVisible())
+    if (const auto* resizeCover = getResizeCover(); resizeCover == nullptr || ! resizeCover->isVisible())
+    {
+        stopTimer();
         return;
+    }
+
+    if (environment.isMouseButtonDown())
+        return;
+
+    stopTimer();
 
     applyWindowScale();
 

@@ -72,7 +72,7 @@ public:
     // juce::ComboBox::Listener: the size list.
     void comboBoxChanged (juce::ComboBox*) override;
 
-    // juce::Timer, every 500 ms: ends a window drag.
+    // juce::Timer, every 500 ms while the resize cover shows: ends a window drag.
     void timerCallback() override;
 
     // juce::MessageListener: the result of a spreadsheet export.

@@ -1,7 +1,8 @@
-// The reference for the start-up benchmark: a bare JUCE application that
-// shows one window of the program's size (a filled background and a line of
-// text), prints "painted <ms>" (the monotonic millisecond counter) after its
-// first paint and quits. Argument: the global scale in percent (default 100).
+// The reference for the start-up and idle benchmarks: a bare JUCE application
+// that shows one window of the program's size (a filled background and a line
+// of text), prints "painted <ms>" (the monotonic millisecond counter) after its
+// first paint and quits. Arguments: the global scale in percent (default 100);
+// --stay keeps it open after the paint, for the idle benchmark.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ namespace
 class BareContent : public juce::Component
 {
 public:
-    BareContent() { setSize (1440, 900); }
+    explicit BareContent (bool stayOpen) : stay (stayOpen) { setSize (1440, 900); }
 
     void paint (juce::Graphics& g) override
     {
@@ -30,10 +31,13 @@ public:
         reported = true;
         std::printf ("painted %.3f\n", juce::Time::getMillisecondCounterHiRes());
         std::fflush (stdout);
-        juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
+
+        if (! stay)
+            juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
     }
 
 private:
+    const bool stay;
     bool reported = false;
 };
 
@@ -46,14 +50,20 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
-        const auto percent = commandLine.trim().getIntValue();
+        const auto arguments = juce::StringArray::fromTokens (commandLine, false);
+        const auto stay = arguments.contains ("--stay");
+        auto percent = 0;
+
+        for (const auto& argument : arguments)
+            if (argument.containsOnly ("0123456789"))
+                percent = argument.getIntValue();
 
         if (percent > 0)
             juce::Desktop::getInstance().setGlobalScaleFactor ((float) percent / 100.0f);
 
         window = std::make_unique<juce::DocumentWindow> ("bare", juce::Colours::black, juce::DocumentWindow::allButtons);
         window->setUsingNativeTitleBar (false);
-        window->setContentOwned (new BareContent(), true);
+        window->setContentOwned (new BareContent (stay), true);
         window->centreWithSize (window->getWidth(), window->getHeight());
         window->setVisible (true);
     }

@@ -1,12 +1,12 @@
 // What the program costs while it does nothing: its CPU time, wake-ups and
 // memory over the same stretch as a bare JUCE window beside it. Both are
 // processes launched here, with a fresh home folder each, and read from
-// /proc. Needs a display (run under xvfb-run).
+// /proc. The bare window is orvek_bare_window, the start-up benchmark's
+// reference, kept open. Needs a display (run under xvfb-run).
 //
 //   orvek_idle_bench [--program PATH] [--seconds N] [--settle N]
-//   orvek_idle_bench --bare       (the bare window itself)
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <cstdio>
@@ -86,34 +86,6 @@ pid_t launch (const juce::String& executable, const juce::StringArray& arguments
     std::_Exit (127);
 }
 
-// The bare window is a JUCE application of its own, started as the program is.
-class BareApplication : public juce::JUCEApplication
-{
-public:
-    const juce::String getApplicationName() override    { return "bare"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        window = std::make_unique<juce::DocumentWindow> ("bare", juce::Colours::black, juce::DocumentWindow::allButtons);
-        window->setUsingNativeTitleBar (true);
-        window->centreWithSize (1440, 900);
-        window->setVisible (true);
-    }
-
-    void shutdown() override { window = nullptr; }
-
-private:
-    std::unique_ptr<juce::DocumentWindow> window;
-};
-
-int runBareWindow (int argc, char** argv)
-{
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new BareApplication(); };
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
-}
-
 void print (const Launched& p, double seconds)
 {
     const auto cpu = p.last.cpuSeconds - p.first.cpuSeconds;
@@ -136,8 +108,7 @@ int main (int argc, char** argv)
         const juce::String arg (argv[i]);
         const auto value = [&] { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
 
-        if (arg == "--bare")            return runBareWindow (argc, argv);
-        else if (arg == "--program")    program = value();
+        if (arg == "--program")         program = value();
         else if (arg == "--seconds")    seconds = juce::jmax (1, value().getIntValue());
         else if (arg == "--settle")     settle = juce::jmax (0, value().getIntValue());
         else
@@ -149,7 +120,6 @@ int main (int argc, char** argv)
         }
     }
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     const auto homes = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvek_idle", "");
 
     Launched bare, manager;
@@ -160,7 +130,7 @@ int main (int argc, char** argv)
     bare.home.createDirectory();
     manager.home.createDirectory();
 
-    bare.pid = launch (self.getFullPathName(), { "--bare" }, bare.home);
+    bare.pid = launch (ORVEK_BARE_WINDOW_PATH, { "--stay" }, bare.home);
     manager.pid = launch (program, {}, manager.home);
 
     std::this_thread::sleep_for (std::chrono::seconds (settle));

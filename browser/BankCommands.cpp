@@ -133,6 +133,21 @@ juce::File importStartFolder()
 
     return lineFolder (FolderKeys::packs);
 }
+
+// The backup image is as large as the unit's memory: it is freed once a transfer
+// has gone through. After a failure requests of the sequence may still point into
+// it, so it stays until the next transfer resets it.
+SequenceOutcome releasingImageWhenDone (SequenceOutcome outcome)
+{
+    return [outcome = std::move (outcome)] (bool succeeded)
+    {
+        if (outcome)
+            outcome (succeeded);
+
+        if (succeeded)
+            releaseBackupImage();
+    };
+}
 } // namespace
 
 void setBankCommandDialogs (BankCommandDialogs dialogs)
@@ -351,7 +366,7 @@ void backupUnit (int deviceType, SequenceOutcome outcome)
     if (backupHoldsMultis (deviceType))
         multis.addRange ({ 0, UnitBackupImage::numMultis });
 
-    unitBackup (singles, multis, g_isMordaLine, &image, std::move (outcome));
+    unitBackup (singles, multis, g_isMordaLine, &image, releasingImageWhenDone (std::move (outcome)));
 }
 
 juce::String chooseRestoreFile (int deviceType)
@@ -388,21 +403,26 @@ void restoreUnit (int deviceType, SequenceOutcome outcome)
     // wipe the unit's favourites and write no bank.
     if (! loadBackupFile (path))
     {
-        resetBackupImage();
+        releaseBackupImage();
         postStatusText (unreadableBackupText (juce::File (path).getFileName()));
         return;
     }
 
     const auto question = juce::String ("This will replace ALL banks on the ") + lineName() + ". Proceed?";
 
+    // Nothing is sent yet, so the read file can go.
     if (! askYesNo ("WARNING!", question))
+    {
+        releaseBackupImage();
         return;
+    }
 
     if (! isUnitConnected())
     {
+        releaseBackupImage();
         postStatusText (connectFirstText());
         return;
     }
 
-    unitRestore (g_isMordaLine, theBackupImage(), std::move (outcome));
+    unitRestore (g_isMordaLine, theBackupImage(), releasingImageWhenDone (std::move (outcome)));
 }

@@ -13,7 +13,6 @@ AutoResetLabel::AutoResetLabel (Clock c)
       clock (std::move (c))
 {
     textSetTime = now();
-    startTimer (500);
 }
 
 AutoResetLabel::~AutoResetLabel()
@@ -34,12 +33,24 @@ void AutoResetLabel::showText (const juce::String& text)
 {
     setText (text, juce::dontSendNotification);
     textSetTime = now();
+
+    // One tick when the text is due to go, so an idle line wakes nobody.
+    startTimer (resetAfterMs + 1);
 }
 
 void AutoResetLabel::timerCallback()
 {
-    if (now() - textSetTime > (juce::int64) resetAfterMs)
+    const auto elapsed = now() - textSetTime;
+
+    if (elapsed > (juce::int64) resetAfterMs)
+    {
         setText ({}, juce::dontSendNotification);
+        stopTimer();
+        return;
+    }
+
+    // Early (or the clock went back): look again when the rest is due, never later than a full delay.
+    startTimer ((int) juce::jlimit ((juce::int64) 1, (juce::int64) resetAfterMs + 1, resetAfterMs + 1 - elapsed));
 }
 
 void AutoResetLabel::becomeStatusTextSink()

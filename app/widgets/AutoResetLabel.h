@@ -20,8 +20,9 @@ public:
     /** Shows the text without a change notice and restarts the six seconds. */
     void showText (const juce::String& text);
 
-    /** Every 500 ms: clears the text once more than resetAfterMs have passed
-        since it was set. A clock that steps back keeps the text. */
+    /** Runs only while a text is shown: clears it once more than resetAfterMs
+        have passed since it was set, else waits for the rest. A clock that
+        steps back keeps the text. */
     void timerCallback() override;
 
     /** Makes postStatusText, from any thread, show its texts here. Texts that

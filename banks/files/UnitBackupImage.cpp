@@ -303,10 +303,33 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
 }
 
 //==============================================================================
+namespace
+{
+std::unique_ptr<UnitBackupImage>& heldBackupImage()
+{
+    static std::unique_ptr<UnitBackupImage> image;
+    return image;
+}
+}
+
 UnitBackupImage& theBackupImage()
 {
-    static UnitBackupImage image;
-    return image;
+    auto& image = heldBackupImage();
+
+    if (image == nullptr)
+        image = std::make_unique<UnitBackupImage>();
+
+    return *image;
+}
+
+void releaseBackupImage()
+{
+    heldBackupImage() = nullptr;
+}
+
+bool backupImageIsHeld()
+{
+    return heldBackupImage() != nullptr;
 }
 
 void resetBackupImage()

@@ -5,6 +5,7 @@
 #include "banks/model/TarqaDat.h"
 
 #include <juce_core/juce_core.h>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,13 @@ namespace BackupFormat
 
 /** The program's one backup image, built on first use. */
 UnitBackupImage& theBackupImage();
+
+/** Frees the program's backup image (the size of the unit's memory) until it
+    is next used; only when nothing of a transfer refers to it any more. */
+void releaseBackupImage();
+
+/** True while the program's backup image is built. */
+bool backupImageIsHeld();
 
 /** Resets the program's backup image (see UnitBackupImage::reset). */
 void resetBackupImage();

@@ -45,11 +45,25 @@ TEST (AutoResetLabel, ShowsTextFromAnotherThreadOnlyOnceTheMessageThreadRuns)
 TEST (AutoResetLabel, ClearsOnTheFirstTickMoreThanSixSecondsAfterTheText)
 {
     ClockedLine clocked;
+    EXPECT_FALSE (clocked.line.isTimerRunning());   // an idle line wakes nobody
     clocked.showAt (0, "Please select one or more patches.");
+    EXPECT_TRUE (clocked.line.isTimerRunning());
 
     EXPECT_EQ (clocked.textAt (5500), "Please select one or more patches.");
+    EXPECT_TRUE (clocked.line.isTimerRunning());
     EXPECT_EQ (clocked.textAt (6000), "Please select one or more patches.");
     EXPECT_EQ (clocked.textAt (6001), "");
+    EXPECT_FALSE (clocked.line.isTimerRunning());
+}
+
+TEST (AutoResetLabel, ClearsByItselfOnTheRealTimer)
+{
+    AutoResetLabel line;
+    line.showText ("Export completed!");
+    EXPECT_EQ (line.getText(), "Export completed!");
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return line.getText().isEmpty(); }));
+    EXPECT_FALSE (line.isTimerRunning());
 }
 
 TEST (AutoResetLabel, ANewTextRestartsTheTimeAndAClockStepBackKeepsIt)

@@ -214,9 +214,11 @@ TEST_F (EditorFixture, ADragByTheLowerBorderRescalesWhenTheButtonIsReleased)
     gui.environment.mouseScreenPosition = [&] { return pointer; };
     gui.environment.isMouseButtonDown = [&] { return buttonDown; };
 
-    // Re-sized with no button held (the window opening): no drag.
+    // Re-sized with no button held (the window opening): no drag, and nothing ticks at idle.
     pointer = { 100, gui.getScreenY() + 600 };
     gui.setSize (1440, 900);
+    EXPECT_FALSE (gui.isTimerRunning());
+    EXPECT_FALSE (gui.getStatusLine().isTimerRunning());
     buttonDown = true;
     auto* cover = gui.getResizeCover();
     ASSERT_NE (cover, nullptr);
@@ -225,18 +227,22 @@ TEST_F (EditorFixture, ADragByTheLowerBorderRescalesWhenTheButtonIsReleased)
     pointer = { 100, gui.getScreenY() + 499 };
     gui.setSize (1500, 900);
     EXPECT_FALSE (cover->isVisible());
+    EXPECT_FALSE (gui.isTimerRunning());
 
     pointer = { 100, gui.getScreenY() + 500 };
     gui.setSize (2448, 1530);
     EXPECT_TRUE (cover->isVisible());
+    EXPECT_TRUE (gui.isTimerRunning());
     EXPECT_EQ (cover->getBounds(), juce::Rectangle<int> (-10, -10, 2468, 1550));
 
     gui.timerCallback();   // still held
     EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+    EXPECT_TRUE (gui.isTimerRunning());
 
     buttonDown = false;
     gui.timerCallback();
     EXPECT_FALSE (cover->isVisible());
+    EXPECT_FALSE (gui.isTimerRunning());
     EXPECT_NEAR (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.7f, 1e-6);
     EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 150);
     EXPECT_EQ (gui.getSizeSelector().getSelectedId(), 0);

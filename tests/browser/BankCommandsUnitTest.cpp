@@ -123,6 +123,35 @@ TEST_P (BankCommandsOnUnit, BackupThatTheUnitStopsAnsweringSaysSoAndWritesNothin
     EXPECT_EQ (backupFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
+TEST_P (BankCommandsOnUnit, TheImageIsFreedOnceABackupOrARestoreHasGoneThrough)
+{
+    const auto file = backupFolder.getChildFile ("unit." + extension());
+    answer = file.getFullPathName();
+
+    std::optional<bool> outcome;
+    backupUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+    EXPECT_TRUE (backupImageIsHeld());
+    ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }));
+    EXPECT_TRUE (*outcome);
+    EXPECT_FALSE (backupImageIsHeld());
+
+    // What was saved is the full backup: it reads back, and restores.
+    ASSERT_TRUE (loadBackupFile (file.getFullPathName()));
+    releaseBackupImage();
+
+    outcome.reset();
+    restoreUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+    EXPECT_TRUE (backupImageIsHeld());
+    ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }));
+    EXPECT_TRUE (*outcome);
+    EXPECT_FALSE (backupImageIsHeld());
+
+    // Answered NO: nothing is sent, and the read file is not kept either.
+    dialogs.yes = false;
+    restoreUnit (GetParam().model, {});
+    EXPECT_FALSE (backupImageIsHeld());
+}
+
 TEST_P (BankCommandsOnUnit, BackupThatIsNotReadableIsRefusedBeforeAnythingIsSent)
 {
     // Another line's backup, a cut-off archive and a bank file under a backup's name.

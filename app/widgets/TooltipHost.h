@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+/** Gives a window its tooltips. JUCE's tooltip window checks the pointer
+    every 123 ms for as long as it exists, so it is made only while the pointer
+    is over the watched component or one inside it, and goes once the pointer
+    has left them all. It listens to that component alone: a listener on the
+    whole desktop would start the desktop's own 100 ms pointer check instead.
+    Message thread only. */
+class TooltipHost : public juce::MouseListener,
+                    private juce::AsyncUpdater
+{
+public:
+    TooltipHost (juce::Component& watched, int millisecondsBeforeTipAppears);
+    ~TooltipHost() override;
+
+    /** The tooltip window while the pointer is over the program; null otherwise. */
+    juce::TooltipWindow* getTooltipWindow() const noexcept   { return window.get(); }
+
+private:
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void handleAsyncUpdate() override;
+
+    void pointerIsOverTheProgram();
+
+    juce::Component& watched;
+    const int delayMs;
+    std::unique_ptr<juce::TooltipWindow> window;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TooltipHost)
+};
