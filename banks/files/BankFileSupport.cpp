@@ -6,38 +6,64 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 juce::File bankFileAt (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit)
+bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit, juce::int64 expectedBytes)
 {
+    // The bytes go straight into out: growing a separate stream and copying
+    // it at the end cost a file's size in copies and a dozen reallocations.
     out.reset();
-    juce::MemoryOutputStream collected;
-    juce::HeapBlock<char> chunk (65536);
+    const auto wanted = limit + 1;   // one byte beyond the limit tells whether the stream holds more
+    auto room = juce::jlimit ((juce::int64) 0, wanted, expectedBytes > 0 ? expectedBytes : (juce::int64) 4096);
+    juce::int64 have = 0;
+    out.setSize ((size_t) room);
 
     for (;;)
     {
-        // One byte beyond the limit tells whether the stream holds more.
-        const auto room = limit + 1 - (juce::int64) collected.getDataSize();
-        const auto got = in.read (chunk.get(), (int) juce::jmin ((juce::int64) 65536, room));
+        if (have == room)
+        {
+            if (room >= wanted)
+                break;
+
+            // Full as expected: a read into a small buffer tells whether more follows,
+            // so a stream that holds what it claimed needs no reallocation.
+            char probe[4096];
+            const auto got = in.read (probe, (int) juce::jmin ((juce::int64) sizeof (probe), wanted - have));
+
+            if (got <= 0)
+                break;
+
+            room = juce::jmin (wanted, juce::jmax (room * 2, have + 4096));
+            out.setSize ((size_t) room);
+            std::memcpy (static_cast<char*> (out.getData()) + have, probe, (size_t) got);
+            have += got;
+            continue;
+        }
+
+        const auto got = in.read (static_cast<char*> (out.getData()) + have,
+                                  (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), room - have));
 
         if (got <= 0)
             break;
 
-        collected.write (chunk.get(), (size_t) got);
-
-        if ((juce::int64) collected.getDataSize() > limit)
-        {
-            out = collected.getMemoryBlock();
-            out.setSize ((size_t) limit);
-            return false;
-        }
+        have += got;
     }
 
-    out = collected.getMemoryBlock();
+    if (have > limit)
+    {
+        out.setSize ((size_t) limit);
+        return false;
+    }
+
+    if (have != room)
+        out.setSize ((size_t) have);
+
     return true;
 }
 
@@ -174,7 +200,7 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
         return BankFileResult::notRegularFile;
 
     if (in.failedToOpen() || in.getTotalLength() > BankFileLimits::maxBankFileBytes
-         || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+         || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes, in.getTotalLength()))
         return -1;
 
     // Every zip archive, even one without entries, starts with a "PK" record.

@@ -25,8 +25,10 @@ juce::File bankFileAt (const juce::String& path);
 /** Reads what the stream still delivers into out, at most limit bytes; false
     when the stream holds more (out then holds the first limit bytes). Memory
     grows only with the bytes that really arrive, never with a length the
-    stream merely claims. */
-bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit);
+    stream merely claims; expectedBytes is a length the caller knows the
+    stream holds (a regular file's or a block's size), taken at once so the
+    bytes are read in place. */
+bool readStreamLimited (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit, juce::int64 expectedBytes = 0);
 
 /** A patch name as it appears in entry names: the zero-terminated text at
     nameOffset, at most maxChars long and never past the patch's length.

@@ -708,7 +708,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, int maxDept
     RegularFileInputStream in (file);
     juce::MemoryBlock bytes;
 
-    if (in.failedToOpen() || in.getTotalLength() > maxBytes || ! readStreamLimited (in, bytes, maxBytes)
+    if (in.failedToOpen() || in.getTotalLength() > maxBytes || ! readStreamLimited (in, bytes, maxBytes, in.getTotalLength())
          || ! isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 

@@ -9,8 +9,9 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
     entryBytes = bytesPerEntry;
     count = 0;
 
+    // The stream is a regular file or a block in memory, whose remaining length is real.
     if (in.getNumBytesRemaining() > BankFileLimits::maxBankFileBytes
-         || ! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes)
+         || ! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes, in.getNumBytesRemaining())
          || size() < headerBytes)
         return false;
 

@@ -1,6 +1,7 @@
 #include "banks/files/BankFileSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,48 @@ TEST (FileText, ByteOrderMarkIsDroppedAndAnEmptyRestIsEmpty)
         EXPECT_EQ (textOfWellFormedUtf8 (exact.data(), exact.size()), c.text) << c.bytes;
     }
 }
+
+struct LimitedReadCase
+{
+    const char* name;
+    int streamBytes;
+    juce::int64 limit;
+    juce::int64 expectedBytes;
+};
+
+void PrintTo (const LimitedReadCase& c, std::ostream* os)  { *os << c.name; }
+
+class LimitedRead : public ::testing::TestWithParam<LimitedReadCase> {};
+
+// The length a caller expects only sizes the first block: what the stream
+// really holds decides what is read, whether it holds less or more.
+TEST_P (LimitedRead, ReadsWhatTheStreamHoldsUpToTheLimit)
+{
+    const auto& c = GetParam();
+    juce::MemoryBlock source ((size_t) c.streamBytes);
+
+    for (int i = 0; i < c.streamBytes; ++i)
+        source[i] = (char) (i * 7 + i / 251);
+
+    juce::MemoryInputStream in (source, false);
+    juce::MemoryBlock out ("stale", 5);
+    const bool whole = readStreamLimited (in, out, c.limit, c.expectedBytes);
+    const auto kept = (size_t) juce::jmin ((juce::int64) c.streamBytes, c.limit);
+
+    EXPECT_EQ (whole, c.streamBytes <= c.limit);
+    ASSERT_EQ (out.getSize(), kept);
+    EXPECT_TRUE (kept == 0 || std::memcmp (out.getData(), source.getData(), kept) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lengths, LimitedRead, ::testing::Values (
+    LimitedReadCase { "Empty", 0, 1000, 0 },
+    LimitedReadCase { "SmallWithoutExpectation", 300, 1000, 0 },
+    LimitedReadCase { "LargeWithoutExpectation", 300000, 1000000, 0 },
+    LimitedReadCase { "AsExpected", 300000, 1000000, 300000 },
+    LimitedReadCase { "ShorterThanExpected", 1000, 1000000, 300000 },
+    LimitedReadCase { "LongerThanExpected", 300000, 1000000, 1000 },
+    LimitedReadCase { "ExactlyTheLimit", 4096, 4096, 4096 },
+    LimitedReadCase { "OverTheLimit", 300000, 70000, 0 },
+    LimitedReadCase { "OverTheLimitAsExpected", 300000, 70000, 300000 },
+    LimitedReadCase { "OneOverTheLimit", 4097, 4096, 4096 }),
+    [] (const auto& info) { return std::string (info.param.name); });

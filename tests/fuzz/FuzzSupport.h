@@ -43,12 +43,14 @@ namespace fuzz
         return *folder;
     }
 
-    /** Replaces the file with the input's bytes. */
+    /** Replaces the file with the input's bytes. The file is overwritten and
+        then cut to length rather than emptied first: emptying a file in memory
+        gives back its pages, and each input then faulted in a fresh set. */
     inline void writeFile (const juce::File& file, const void* data, size_t size)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
 
-        if (fd < 0 || (size > 0 && ::write (fd, data, size) != (ssize_t) size))
+        if (fd < 0 || (size > 0 && ::pwrite (fd, data, size, 0) != (ssize_t) size) || ::ftruncate (fd, (off_t) size) != 0)
             std::abort();
 
         ::close (fd);
