@@ -343,17 +343,19 @@ void MidiDeviceBase::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
         return;
     }
 
-    queue.RecvFrame (reinterpret_cast<const char*> (bytes + SysExFrame::headerBytes), textLength);
+    // Noted before the frame is handed on, so whoever its reply wakes sees the link alive.
     noteFrameReceived();
+    queue.RecvFrame (reinterpret_cast<const char*> (bytes + SysExFrame::headerBytes), textLength);
 }
 
 void MidiDeviceBase::serialFrameReceived (const uint8_t* frame, std::size_t length)
 {
+    // Any complete frame shows the unit is alive, whatever its header; noted
+    // before the frame is handed on, so whoever its reply wakes sees it.
+    noteFrameReceived();
+
     if (SysExFrame::hasHeader (frame, length))
         queue.RecvFrame (reinterpret_cast<const char*> (frame + SysExFrame::headerBytes), length - frameOverhead);
-
-    // Any complete frame shows the unit is alive, whatever its header.
-    noteFrameReceived();
 }
 
 void MidiDeviceBase::serialDeviceGone (const PlatformError& error, uint32_t connection)
