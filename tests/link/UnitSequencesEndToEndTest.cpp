@@ -424,7 +424,8 @@ TEST_P (UnitEndToEnd, UnitThatStopsAnsweringEndsWithTheCommunicationErrorAfterTh
     // Sent, then resent three times 5000 ticks apart, given up 5000 ticks later.
     EXPECT_NEAR (ticks - before, 4 * SysExMessageQueue::defaultTimeoutTicks, 10);
     EXPECT_FALSE (*backedUp);
-    EXPECT_EQ (getStatusTexts(), juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3.", DispatcherText::communicationError }));
+    EXPECT_EQ (getStatusTexts(), juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3.", DispatcherText::communicationError,
+                                                      CompletionText::backupIncomplete }));
     EXPECT_EQ (g_connectedDeviceType.load(), -1) << "the connection is dropped";
     EXPECT_TRUE (isIdle());
 }
