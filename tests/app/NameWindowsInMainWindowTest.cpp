@@ -32,14 +32,7 @@ protected:
         bankFile = juce::File (getFolderPath (morda ? g_mordaFolders : g_tarqaFolders, FolderKeys::user))
                        .getChildFile (morda ? "Typing.Mordatrone" : "Typing.tarqa");
         bankFile.getParentDirectory().createDirectory();
-        TarqaDat bank;
-        const auto patch = managertest::patchBytes (morda, "Old Name", 7,
-                                                    morda ? SlotSize::mordaFilePatch : SlotSize::tarqaFilePatch);
-        if (morda)
-            bank.setMordaPatchData (0, patch.data(), (int) patch.size());
-        else
-            bank.setTarqaPatchData (0, patch.data(), (int) patch.size());
-        ASSERT_TRUE (bank.saveToFile (bankFile.getFullPathName()));
+        ASSERT_TRUE (managertest::saveOnePatchBank (bankFile, morda, "Old Name"));
 
         resetSettings();
         setLastSizeFactor (percent);
@@ -54,10 +47,14 @@ protected:
         editor = dynamic_cast<TarqatroneManagerGui*> (window->getContentComponent());
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (pumpMessagesUntil ([this] { return leftModel().getEntryName (0) == "Old Name"; }));
+        editor->addComponentListener (&joins);
     }
 
     void TearDown() override
     {
+        if (editor != nullptr)
+            editor->removeComponentListener (&joins);
+
         window = nullptr;
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         g_isMordaLine = false;
@@ -77,10 +74,12 @@ protected:
         EXPECT_EQ (nameWindow.getParentComponent(), editor);
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), field) << picture;
 
-        // The main window keeps the system's keyboard focus too, or keys would go nowhere.
+        // Shown as a window of its own first, it would take the system's keyboard
+        // focus away with it, and keys would go nowhere. (The system's focus
+        // itself is not asked: other tests' windows share the display.)
+        EXPECT_FALSE (joins.joinedWhileVisible) << picture;
         auto* peer = nameWindow.getPeer();
         ASSERT_NE (peer, nullptr);
-        EXPECT_TRUE (peer->isFocused()) << picture;
 
         const auto before = field->getText();
         for (auto character : typed)
@@ -106,6 +105,23 @@ protected:
         return "name-window-typed-" + kind + (morda ? "-mordatrone-" : "-tarqatrone-") + juce::String (percent);
     }
 
+    /** Sees each name window join the main editor, and whether it was already showing then. */
+    struct JoinWatcher : juce::ComponentListener
+    {
+        void componentChildrenChanged (juce::Component& parent) override
+        {
+            for (auto* child : parent.getChildren())
+                if (dynamic_cast<MyAlertWindow*> (child) != nullptr && ! children.contains (child) && child->isVisible())
+                    joinedWhileVisible = true;
+
+            children = parent.getChildren();
+        }
+
+        juce::Array<juce::Component*> children;
+        bool joinedWhileVisible = false;
+    };
+
+    JoinWatcher joins;
     juce::File bankFile;
     std::unique_ptr<OrvekManagerApplication::MainWindow> window;
     TarqatroneManagerGui* editor = nullptr;

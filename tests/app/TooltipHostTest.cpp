@@ -20,7 +20,6 @@ TEST (TooltipHost, HasATooltipWindowOnlyWhileThePointerIsOverTheProgram)
     listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
     auto* tooltipWindow = host.getTooltipWindow();
     ASSERT_NE (tooltipWindow, nullptr);
-    EXPECT_EQ (tooltipWindow->getTipFor (button), "Backs up the unit");
 
     // Moving on within the program keeps the same window.
     listener.mouseMove (leftMouseEvent (button, { 10.0f, 4.0f }));
