@@ -42,14 +42,7 @@ protected:
         bankFile = juce::File (getFolderPath (morda ? g_mordaFolders : g_tarqaFolders, FolderKeys::user))
                        .getChildFile (morda ? "Travel.Mordatrone" : "Travel.tarqa");
         bankFile.getParentDirectory().createDirectory();
-        TarqaDat bank;
-        const auto patch = managertest::patchBytes (morda, "Arrives Intact", 7,
-                                                    morda ? SlotSize::mordaFilePatch : SlotSize::tarqaFilePatch);
-        if (morda)
-            bank.setMordaPatchData (0, patch.data(), (int) patch.size());
-        else
-            bank.setTarqaPatchData (0, patch.data(), (int) patch.size());
-        ASSERT_TRUE (bank.saveToFile (bankFile.getFullPathName()));
+        ASSERT_TRUE (managertest::saveOnePatchBank (bankFile, morda, "Arrives Intact"));
 
         resetSettings();
         setLastSizeFactor (100);

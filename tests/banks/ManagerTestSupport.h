@@ -120,6 +120,20 @@ inline std::vector<uint8_t> patchBytes (bool morda, const juce::String& name, in
     return bytes;
 }
 
+/** Saves a bank file of the line whose first slot holds one patch named name. */
+inline bool saveOnePatchBank (const juce::File& file, bool morda, const juce::String& name)
+{
+    TarqaDat bank;
+    const auto patch = patchBytes (morda, name, 7, morda ? SlotSize::mordaFilePatch : SlotSize::tarqaFilePatch);
+
+    if (morda)
+        bank.setMordaPatchData (0, patch.data(), (int) patch.size());
+    else
+        bank.setTarqaPatchData (0, patch.data(), (int) patch.size());
+
+    return bank.saveToFile (file.getFullPathName());
+}
+
 inline PatchExtension extensionFor (int marker)
 {
     PatchExtension extension;
