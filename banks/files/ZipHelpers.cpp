@@ -51,7 +51,10 @@ bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::Mem
     if (checked != nullptr && checked->size() == (size_t) zip.getNumEntries()
          && (juce::int64) (*checked)[(size_t) index].getSize() == entry->uncompressedSize)
     {
-        out = (*checked)[(size_t) index];
+        // An empty entry stays as reset: JUCE's copy of an empty block hands memcpy a null pointer.
+        if (entry->uncompressedSize > 0)
+            out = (*checked)[(size_t) index];
+
         return true;
     }
 
