@@ -56,7 +56,8 @@ namespace
                 // Followed like JUCE does: a link to a folder is a folder, a broken link a file.
                 struct stat child {};
                 const bool isFolder = ::stat (childPath.c_str(), &child) == 0 && S_ISDIR (child.st_mode);
-                const auto file = folder.getChildFile (name);
+                // Not getChildFile: it reads a name starting with a tilde as a home folder.
+                const juce::File file (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 
                 if ((whatToFind & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) != 0)
                     result.entries.add (file);

@@ -54,6 +54,8 @@ TEST_F (FolderListingTest, OnlyWellFormedNamesBecomeFiles)
         { "plain", "plain.tarqa", true },
         { "accents and a symbol", "Caf\xc3\xa9 \xe2\x9c\x93.tarqa", true },
         { "four-byte character", "\xf0\x9f\x8e\xb9 keys.tarqa", true },
+        { "leading tilde", "~root.tarqa", true },
+        { "tilde alone", "~", true },
     };
 
     juce::StringArray expected;
@@ -71,6 +73,10 @@ TEST_F (FolderListingTest, OnlyWellFormedNamesBecomeFiles)
     const auto result = FolderListing::list (folder, juce::File::findFiles, false);
     EXPECT_EQ (namesOf (result), expected.joinIntoString ("|"));
     EXPECT_EQ (result.unreadablePaths.size(), cases.size() - (std::size_t) expected.size());
+
+    // A name that starts with a tilde is a file in the folder, not a home folder.
+    for (const auto& entry : result.entries)
+        EXPECT_EQ (entry.getParentDirectory(), folder) << entry.getFullPathName();
 
     for (const auto& path : result.unreadablePaths)
         EXPECT_EQ (path.rfind (folder.getFullPathName().toStdString() + "/", 0), 0u) << "full paths, as bytes";
