@@ -1,4 +1,5 @@
 #include "banks/files/BankFileSupport.h"
+#include "platform/Utf8Text.h"
 
 #include "banks/model/ConstantTables.h"
 #include "platform/RegularFileInputStream.h"
@@ -125,43 +126,19 @@ juce::String textOfWellFormedUtf8 (const void* data, size_t numBytes)
 
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept
 {
-    const auto* p = static_cast<const uint8_t*> (data);
-    const auto* end = p + numBytes;
+    // File text may hold zero bytes; what lies between them takes the shared check.
+    const auto* p = static_cast<const char*> (data);
+    const auto* const end = p + numBytes;
 
     while (p < end)
     {
-        const auto lead = *p;
+        const auto* zero = static_cast<const char*> (std::memchr (p, 0, (size_t) (end - p)));
+        const auto* stop = zero != nullptr ? zero : end;
 
-        if (lead < 0x80)
-        {
-            ++p;
-            continue;
-        }
-
-        int extra = 0;
-        uint32_t codePoint = 0;
-
-        if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; codePoint = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; codePoint = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; codePoint = lead & 0x07u; }
-        else                                    return false;
-
-        if (end - p <= extra)
+        if (! Utf8Text::isWellFormed (p, (size_t) (stop - p)))
             return false;
 
-        for (int i = 1; i <= extra; ++i)
-        {
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (p[i] & 0x3fu);
-        }
-
-        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff))
-             || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-
-        p += extra + 1;
+        p = zero != nullptr ? zero + 1 : end;
     }
 
     return true;
