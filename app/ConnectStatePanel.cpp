@@ -1,11 +1,11 @@
 #include "app/ConnectStatePanel.h"
 
-#include "app/widgets/ScaledPictures.h"
-#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/ScaledPictures.h"
+#include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/state/SharedState.h"
 #include "link/transport/DeviceDetection.h"
 #include "link/transport/MidiDeviceBase.h"
-#include "link/windows/MidiDeviceDialog.h"
+#include "app/MidiDeviceDialog.h"
 #include "resources/Embedded.h"
 
 namespace

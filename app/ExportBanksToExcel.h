@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/CommonWaitWindow.h"
+#include "widgets/CommonWaitWindow.h"
 #include "banks/export/ExportFileMessage.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/ModeStateSwitch.h"
 
-#include "app/widgets/ScaledPictures.h"
+#include "widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 

@@ -1,7 +1,7 @@
 #include "app/MyFirmwareUpdaterWindow.h"
 
-#include "app/widgets/CustomDialogComponent.h"
-#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/CustomDialogComponent.h"
+#include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"

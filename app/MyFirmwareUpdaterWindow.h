@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/MytextButton.h"
+#include "widgets/MytextButton.h"
 #include "firmware/DatFileMorda.h"
 #include "firmware/DatFileTarqa.h"
 #include "firmware/UpdateWorkers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/ApplicationDelegate.h"
-#include "app/widgets/TooltipHost.h"
+#include "widgets/ApplicationDelegate.h"
+#include "widgets/TooltipHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Toolbar.h"
-#include "app/widgets/CommonWaitWindow.h"
+#include "widgets/CommonWaitWindow.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/MyAlertWindow.h"
+#include "widgets/MyAlertWindow.h"
 
 #include <vector>
 

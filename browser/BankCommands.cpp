@@ -1,6 +1,6 @@
 #include "BankCommands.h"
 
-#include "app/widgets/MyAlertWindowLookAndFeel.h"
+#include "widgets/MyAlertWindowLookAndFeel.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/FactoryFiles.h"

@@ -1,7 +1,7 @@
 #include "browser/MyTableListComponent.h"
 #include "banks/model/PatchFields.h"
 
-#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"
 

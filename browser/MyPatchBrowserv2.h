@@ -6,7 +6,7 @@
 #include "MyTableListComponent.h"
 #include "MyTableviewBox.h"
 #include "PatchBrowser_callback.h"
-#include "app/widgets/CommonWaitWindow.h"
+#include "widgets/CommonWaitWindow.h"
 #include "link/unit/TarqaInfoWrapper.h"
 
 #include <array>

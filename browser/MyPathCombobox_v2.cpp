@@ -1,6 +1,6 @@
 #include "MyPathCombobox_v2.h"
 
-#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/state/StatusText.h"
 #include "platform/DesktopOpener.h"
 

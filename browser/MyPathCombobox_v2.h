@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LocationRecord.h"
-#include "app/widgets/MyImageButton.h"
-#include "app/widgets/TargetSelectSwitch.h"
+#include "widgets/MyImageButton.h"
+#include "widgets/TargetSelectSwitch.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "MySearchComponent_v2.h"
 
-#include "app/widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MyColourSelected.h"
-#include "app/widgets/CustomComboBox.h"
-#include "app/widgets/ListShowTypeSwitch.h"
-#include "app/widgets/MyImageButton.h"
+#include "widgets/CustomComboBox.h"
+#include "widgets/ListShowTypeSwitch.h"
+#include "widgets/MyImageButton.h"
 
 /** The search bar of a browser pane: the tiles/list switch and a search of
     the list by patch name, category, designer or colour ("Find [field] by

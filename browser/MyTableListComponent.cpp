@@ -1,6 +1,6 @@
 #include "browser/MyTableListComponent.h"
 
-#include "app/widgets/WaitingWindow.h"
+#include "widgets/WaitingWindow.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"

@@ -1,6 +1,6 @@
 #include "browser/MyTableviewBox.h"
 
-#include "app/widgets/ScaledPictures.h"
+#include "widgets/ScaledPictures.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "browser/MyTableListComponent.h"

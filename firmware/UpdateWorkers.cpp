@@ -3,7 +3,7 @@
 #include "BurnContext.h"
 #include "FirmwareContainer.h"
 #include "UsbBurnEngine.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "platform/RegularFileInputStream.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "firmware/DatFileTarqa.h"
 #include "firmware/FirmwarePartTable.h"
 #include "firmware/PacketChecksum.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "link/transport/DeviceDetection.h"
 
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"

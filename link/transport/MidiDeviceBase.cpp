@@ -1,7 +1,7 @@
 #include "link/transport/MidiDeviceBase.h"
 
 #include "link/transport/DeviceDetection.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "link/transport/JuceMidiBackend.h"
 #include "link/transport/LinkClient.h"
 #include "link/dispatch/TransferProgressSink.h"

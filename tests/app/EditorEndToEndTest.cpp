@@ -1,5 +1,5 @@
 #include "app/TarqatroneManagerGui.h"
-#include "app/widgets/CustomDialogComponent.h"
+#include "widgets/CustomDialogComponent.h"
 #include "banks/ManagerTestSupport.h"
 #include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"

@@ -1,6 +1,6 @@
 #include "app/OrvekManagerApplication.h"
 #include "app/TarqatroneManagerGui.h"
-#include "app/widgets/CustomDialogComponent.h"
+#include "widgets/CustomDialogComponent.h"
 #include "banks/files/FavFile.h"
 #include "browser/BrowserPairController.h"
 #include "banks/files/SettingsStore.h"

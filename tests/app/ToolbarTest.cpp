@@ -5,7 +5,7 @@
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"
 #include "browser/BankCommands.h"
-#include "link/windows/ProgressDialog.h"
+#include "app/ProgressDialog.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
 #include "support/MessagePump.h"

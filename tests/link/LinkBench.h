@@ -7,7 +7,7 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/state/StatusText.h"
 #include "fakes/FakeCdcPortSource.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>

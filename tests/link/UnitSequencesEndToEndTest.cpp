@@ -20,7 +20,7 @@
 #include "fakes/RecordingBankApplier.h"
 #include "fakes/WatchedSerialPort.h"
 #include "link/LinkWiring.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "platform/SerialPortTermios.h"
 #include "sim/InProcessInstrumentLink.h"
 #include "sim/PtyInstrumentPort.h"

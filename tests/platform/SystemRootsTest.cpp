@@ -1,4 +1,4 @@
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/SysfsPollingDeviceWatcher.h"
 #include "platform/SystemRoots.h"

@@ -3,7 +3,7 @@
 #include "banks/state/SharedState.h"
 #include "banks/files/UnitBackupImage.h"
 #include "link/transport/DeviceChangeHandler.h"
-#include "link/transport/InstrumentPorts.h"
+#include "platform/InstrumentPorts.h"
 #include "support/MessagePump.h"
 
 ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)

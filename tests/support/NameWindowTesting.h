@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/MyAlertWindow.h"
+#include "widgets/MyAlertWindow.h"
 #include "banks/state/StatusText.h"
 
 #include <functional>

@@ -1,6 +1,0 @@
-#include "app/widgets/CommonWaitWindow.h"
-
-CommonWaitWindow::CommonWaitWindow()
-    : JobWaitWindow ("Waiting...", true)
-{
-}

@@ -1,3 +1,0 @@
-#include "app/widgets/MyAlertLoolAndFeel.h"
-
-MyAlertLoolAndFeel* g_alertLook = nullptr;

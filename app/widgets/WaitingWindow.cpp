@@ -1,6 +1,0 @@
-#include "app/widgets/WaitingWindow.h"
-
-WaitingWindow::WaitingWindow()
-    : JobWaitWindow ("Applying...", false)
-{
-}

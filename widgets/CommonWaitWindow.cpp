@@ -1,0 +1,6 @@
+#include "widgets/CommonWaitWindow.h"
+
+CommonWaitWindow::CommonWaitWindow()
+    : JobWaitWindow ("Waiting...", true)
+{
+}

@@ -1,0 +1,3 @@
+#include "widgets/MyAlertLoolAndFeel.h"
+
+MyAlertLoolAndFeel* g_alertLook = nullptr;

@@ -1,0 +1,6 @@
+#include "widgets/WaitingWindow.h"
+
+WaitingWindow::WaitingWindow()
+    : JobWaitWindow ("Applying...", false)
+{
+}
