@@ -4,7 +4,10 @@
 #   the link's logic (link/ without link/windows/) includes the GUI module,
 #   the link's windows, app/ or browser/;
 #   a sub-folder of banks/ or link/ includes one above it (banks: state, model,
-#   files, manager, export; link: protocol, dispatch, transport, unit).
+#   files, manager, export; link: protocol, dispatch, transport, unit);
+#   browser/ includes from link/ anything but the unit's facade
+#   (link/unit/UnitOperations.h) and the bank-name listener base the panes
+#   derive from (link/unit/TarqaInfoWrapper.h).
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayerIncludes.cmake
 
 if (NOT SOURCE_DIR)
@@ -21,7 +24,8 @@ set (rules
     "banks/manager|banks/export/"
     "link/protocol|link/dispatch/|link/transport/|link/unit/"
     "link/dispatch|link/transport/|link/unit/"
-    "link/transport|link/unit/")
+    "link/transport|link/unit/"
+    "browser|link/LinkWiring|link/dispatch/|link/protocol/|link/transport/|link/windows/|link/unit/MultiTarqaBank|link/unit/ProgramUnitOperations|link/unit/TarqaBank|link/unit/TarqaInfo.|link/unit/UnitBank|link/unit/UnitSequenceBankLink")
 
 set (crossings "")
 
