@@ -22,7 +22,8 @@ public:
     void run (Toolbar::Command command);
 
     /** The patch commands and pane reloads of the two browser panes, set by
-        the editor once the panes exist; an empty one does nothing. */
+        the editor once the panes exist. A command left empty does nothing
+        and reports the wiring error (reportUnwiredHook). */
     struct Panes
     {
         std::function<void (int type)> createNewBank;
@@ -33,11 +34,12 @@ public:
     };
     Panes panes;
 
-    /** Shows the firmware updater; while none is installed Update Device does nothing. */
+    /** Shows the firmware updater; while none is installed Update Device does
+        nothing and reports the wiring error. */
     std::function<void()> openUpdater;
 
 private:
-    void runInWaitWindow (const std::function<void()>& command);
+    void runInWaitWindow (const std::function<void()>& command, const char* what);
     void refresh();
 
     juce::MessageListener& exportResultOwner;

@@ -11,7 +11,6 @@
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/UserFolders.h"
-#include "link/transport/MidiDeviceBase.h"
 #include "platform/RegularFileInputStream.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,8 +35,7 @@ juce::String multiBankExtension()   { return g_isMordaLine ? "Mordatronemulti" :
 
 bool isUnitConnected()
 {
-    auto* link = g_midiDevice.load();
-    return link != nullptr && link->isDevicePresent();
+    return unitIsPresent();
 }
 
 juce::String localPathOf (const juce::FileChooser& chooser)

@@ -15,7 +15,20 @@ struct LocationRecord
     juce::String path;      // full path of a bank file; empty for instrument banks and the favourites
     int bank = -1;          // instrument bank index; the number of banks for the favourites; -1 for files
 
-    static constexpr int favouritesKind = 8;
+    /** The values of kind: a file kind is even, the instrument's kind beside
+        it is one more; the second line's kinds are the first line's plus 4. */
+    enum Kind
+    {
+        tarqaSingleFile = 0,
+        tarqaUnitSingle = 1,
+        tarqaMultiFile = 2,
+        tarqaUnitMulti = 3,
+        mordaSingleFile = 4,
+        mordaUnitSingle = 5,
+        mordaMultiFile = 6,
+        mordaUnitMulti = 7,
+        favouritesKind = 8
+    };
 
     static bool isFileKind (int kind) noexcept       { return kind >= 0 && kind < 8 && kind % 2 == 0; }
     static bool isUnitKind (int kind) noexcept       { return kind >= 0 && kind < 8 && kind % 2 == 1; }

@@ -9,9 +9,6 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
-#include "link/transport/MidiDeviceBase.h"
-#include "link/dispatch/MsgProc.h"
-#include "link/protocol/RequestMessages.h"
 #include "link/unit/UnitOperations.h"
 
 namespace
@@ -23,10 +20,10 @@ int listingKind (int locationKind)
 {
     switch (locationKind)
     {
-        case 0:  return BankFileKind::tarqaSingle;
-        case 2:  return BankFileKind::tarqaMulti;
-        case 4:  return BankFileKind::mordaSingle;
-        case 6:  return BankFileKind::mordaMulti;
+        case LocationRecord::tarqaSingleFile:  return BankFileKind::tarqaSingle;
+        case LocationRecord::tarqaMultiFile:   return BankFileKind::tarqaMulti;
+        case LocationRecord::mordaSingleFile:  return BankFileKind::mordaSingle;
+        case LocationRecord::mordaMultiFile:   return BankFileKind::mordaMulti;
         default: return -1;
     }
 }
@@ -56,10 +53,10 @@ void setRememberedSetting (int kind, bool left, const juce::String& path)
 {
     switch (kind)
     {
-        case 0: left ? setLastLocalPathL (path)      : setLastLocalPathR (path);      break;
-        case 2: left ? setLastLocalPathML (path)     : setLastLocalPathMR (path);     break;
-        case 4: left ? setLastLocalPathLMorda (path) : setLastLocalPathRMorda (path); break;
-        case 6: left ? setLastLocalPathMLMorda (path): setLastLocalPathMRMorda (path); break;
+        case LocationRecord::tarqaSingleFile: left ? setLastLocalPathL (path)      : setLastLocalPathR (path);      break;
+        case LocationRecord::tarqaMultiFile:  left ? setLastLocalPathML (path)     : setLastLocalPathMR (path);     break;
+        case LocationRecord::mordaSingleFile: left ? setLastLocalPathLMorda (path) : setLastLocalPathRMorda (path); break;
+        case LocationRecord::mordaMultiFile:  left ? setLastLocalPathMLMorda (path): setLastLocalPathMRMorda (path); break;
         default: break;
     }
 }
@@ -131,17 +128,16 @@ void MyPatchBrowserv2::sourceChanged (int newSource)
         if (owner == nullptr)
             return;
 
-        auto* link = g_midiDevice.load();
-        if (link == nullptr || ! link->isDevicePresent())
+        if (! unitIsPresent())
             return;
 
-        if (bankMode == 1 && ! deviceHasMultiBanks (g_connectedDeviceType))
+        if (bankMode == 1 && ! unitHasMultiBanks())
             return;
 
         // The wish to return to the favourites is kept until the bank list
         // arrives: until then the pane still shows (and edits) a computer bank.
         waitingForBankList = true;
-        MsgProc::getInstance()->postMessage (new ReqGetBankListMsg (0, TarqaInfo::getInstance()));
+        unitRequestBankList();
         return;
     }
 
@@ -261,7 +257,8 @@ void MyPatchBrowserv2::pathChanged (MyPathCombobox_v2* bar)
 
     switch (record.kind)
     {
-        case 0: case 4: case 2: case 6:
+        case LocationRecord::tarqaSingleFile: case LocationRecord::mordaSingleFile:
+        case LocationRecord::tarqaMultiFile:  case LocationRecord::mordaMultiFile:
             rememberedLocations[(size_t) record.kind] = record;
             bar->setPathText (record.path, root);
             rememberFilePath (record.kind, record.path);
@@ -270,7 +267,7 @@ void MyPatchBrowserv2::pathChanged (MyPathCombobox_v2* bar)
                                                                   : manager->openSingleFile (record.path);
             break;
 
-        case 1: case 5:
+        case LocationRecord::tarqaUnitSingle: case LocationRecord::mordaUnitSingle:
         {
             rememberedLocations[(size_t) record.kind] = record;
             const auto label = getUnitBankLabel (record.bank);
@@ -281,7 +278,7 @@ void MyPatchBrowserv2::pathChanged (MyPathCombobox_v2* bar)
             break;
         }
 
-        case 3: case 7:
+        case LocationRecord::tarqaUnitMulti: case LocationRecord::mordaUnitMulti:
             rememberedLocations[(size_t) record.kind] = record;
             bar->setPathText (getMultiBankLabel (record.bank), root);
             releasePane();
@@ -296,7 +293,7 @@ void MyPatchBrowserv2::pathChanged (MyPathCombobox_v2* bar)
             {
                 unitGetFavourites (favourites);
                 favourites->clearNames();
-                MsgProc::getInstance()->postMessage (new ReqGetBankListMsg (1, favourites));
+                unitRequestFavouriteBankList (favourites);
             }
             showFavouritesViews();
             return;

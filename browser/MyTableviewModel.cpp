@@ -7,7 +7,7 @@
 #include "browser/MyTableListComponent.h"
 #include "browser/MyTableviewBox.h"
 #include "browser/RenameWindowRunners.h"
-#include "link/unit/MultiTarqaBank.h"
+#include "link/unit/UnitOperations.h"
 
 #include <algorithm>
 
@@ -136,19 +136,20 @@ void MyTableviewModel::loadMultiBank (BankDatBase& bank)
     loadSingleBank (bank);
 
     auto* file = dynamic_cast<MultiTarqaDat*> (&bank);
-    auto* unit = dynamic_cast<MultiTarqaBank*> (&bank);
 
     for (int slot = 0; slot < 128; ++slot)
     {
+        juce::String upper, lower;
+
         if (file != nullptr)
         {
             setEntryPartName (slot, file->getPart (false)->getPatchName (slot), true);
             setEntryPartName (slot, file->getPart (true)->getPatchName (slot), false);
         }
-        else if (unit != nullptr)
+        else if (unitMultiPartNames (bank, slot, upper, lower))
         {
-            setEntryPartName (slot, unit->getPartName (slot, false), true);
-            setEntryPartName (slot, unit->getPartName (slot, true), false);
+            setEntryPartName (slot, upper, true);
+            setEntryPartName (slot, lower, false);
         }
     }
 }

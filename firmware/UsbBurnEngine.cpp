@@ -109,8 +109,11 @@ int UsbBurnEngine::chunkBytes (int chipGroup) noexcept
 {
     switch (chipGroup)
     {
-        case 1: case 2: case 4: case 5: case 7: return 80;
-        case 6: return 256;
+        case chipGroupSubStm32: case chipGroupKeybedStm32: case chipGroupSubGd32:
+        case chipGroupKeybedGd32: case chipGroupGd2:
+            return 80;
+        case chipGroupFpga:
+            return 256;
         default: return maxPayloadBytes;
     }
 }
@@ -132,11 +135,11 @@ std::size_t totalChecksumBlockBytes (int chipGroup, bool secondLine, std::uint32
 {
     switch (chipGroup)
     {
-        case 2: case 5: return 0x400;
-        case 4:         return 0x800;
-        case 1:         return secondLine ? 0x20000 : 0x800;
-        case 7:         return ! secondLine ? 0x20000 : (flashAddress == 0 || flashAddress == 0x100000) ? 0x1000 : 0x800;
-        case 6:         return secondLine ? 0x100 : 0x20000;
+        case chipGroupKeybedStm32: case chipGroupKeybedGd32: return 0x400;
+        case chipGroupSubGd32:  return 0x800;
+        case chipGroupSubStm32: return secondLine ? 0x20000 : 0x800;
+        case chipGroupGd2:      return ! secondLine ? 0x20000 : (flashAddress == 0 || flashAddress == 0x100000) ? 0x1000 : 0x800;
+        case chipGroupFpga:     return secondLine ? 0x100 : 0x20000;
         default:        return 0x20000;
     }
 }
@@ -329,7 +332,7 @@ int UsbBurnEngine::burnPart (std::uint32_t flashAddress, const std::uint8_t* dat
 {
     auto& context = burnContext();
 
-    if (chipGroup == 4 || chipGroup == 7)
+    if (chipGroup == chipGroupSubGd32 || chipGroup == chipGroupGd2)
         pause (context.usbPauseMs);
 
     report (sink, 1, "0");
@@ -360,16 +363,16 @@ int UsbBurnEngine::burnPart (std::uint32_t flashAddress, const std::uint8_t* dat
 
     switch (chipGroup)
     {
-        case 1: wrongBuild = context.subBoardGD32;   otherBuildInPackage = context.packageHasGroup[4]; break;
-        case 4: wrongBuild = ! context.subBoardGD32; otherBuildInPackage = context.packageHasGroup[1]; break;
-        case 2: wrongBuild = context.keybedGD32;     otherBuildInPackage = context.packageHasGroup[5]; break;
-        case 5: wrongBuild = ! context.keybedGD32;   otherBuildInPackage = context.packageHasGroup[2]; break;
+        case chipGroupSubStm32:    wrongBuild = context.subBoardGD32;   otherBuildInPackage = context.packageHasGroup[chipGroupSubGd32]; break;
+        case chipGroupSubGd32:     wrongBuild = ! context.subBoardGD32; otherBuildInPackage = context.packageHasGroup[chipGroupSubStm32]; break;
+        case chipGroupKeybedStm32: wrongBuild = context.keybedGD32;     otherBuildInPackage = context.packageHasGroup[chipGroupKeybedGd32]; break;
+        case chipGroupKeybedGd32:  wrongBuild = ! context.keybedGD32;   otherBuildInPackage = context.packageHasGroup[chipGroupKeybedStm32]; break;
         default: break;
     }
 
     if (wrongBuild)
     {
-        if (chipGroup == 1 || chipGroup == 4)
+        if (chipGroup == chipGroupSubStm32 || chipGroup == chipGroupSubGd32)
             context.subBoardSkipped = true;
         else
             context.keybedSkipped = true;
@@ -450,7 +453,7 @@ int UsbBurnEngine::burnPart (std::uint32_t flashAddress, const std::uint8_t* dat
         return 0;
     }
 
-    if (chipGroup == 2 && echoed == totalChecksum (data, size, secondLineBoards ? 0x20000 : 0x800))
+    if (chipGroup == chipGroupKeybedStm32 && echoed == totalChecksum (data, size, secondLineBoards ? 0x20000 : 0x800))
     {
         sendBye (chipGroup);
         return 0;
@@ -473,7 +476,8 @@ int UsbBurnEngine::burnParts (const std::vector<PartToBurn>& parts, int model, c
         if (packageTag.empty() && ! part.tag.empty())
             packageTag = part.tag;
 
-        if (part.chipGroup == 1 || part.chipGroup == 2 || part.chipGroup == 4 || part.chipGroup == 5)
+        if (part.chipGroup == chipGroupSubStm32 || part.chipGroup == chipGroupKeybedStm32
+            || part.chipGroup == chipGroupSubGd32 || part.chipGroup == chipGroupKeybedGd32)
             context.packageHasGroup[(size_t) part.chipGroup] = true;
     }
 

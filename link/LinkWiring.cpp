@@ -44,7 +44,7 @@ LinkWiring::LinkWiring (const LinkParts& partsToWire) : parts (partsToWire)
     if (parts.slotManager != nullptr)
     {
         parts.slotManager->setJobRunner (parts.jobRunner);
-        parts.slotManager->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
+        parts.slotManager->setUnitBankLink (std::make_shared<UnitSequenceBankLink> (dispatcher));
     }
 }
 
@@ -94,7 +94,7 @@ void LinkWiring::endScan()                     { endDeviceScan(); }
 void LinkWiring::detectNextDevice()            { ::detectNextDevice(); }
 
 void LinkWiring::clearRequests()               { parts.dispatcher->clearRequestsForLink(); }
-void LinkWiring::requestHardwareVersion()      { ::requestHardwareVersion(); }
+void LinkWiring::requestHardwareVersion()      { UnitOperations (*parts.dispatcher).requestHardwareVersion(); }
 TransferProgressSink* LinkWiring::progressWindow() { return parts.dispatcher->getProgressSink(); }
 
 void LinkWiring::connectedDeviceChanged (const HardwareVersionRecord& record)

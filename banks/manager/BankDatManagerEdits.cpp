@@ -19,6 +19,20 @@ bool isValidSlot (int slot) { return slot >= 0 && slot < slotCount; }
 // A drop target: a slot, or 128 for the place after the last one.
 bool isTarget (int slot) { return slot >= 0 && slot <= slotCount; }
 
+// A copy between the panes that involves the unit, by the BankInfo types of
+// its source and its target.
+enum MoveKind
+{
+    singleFileToUnit = BankInfo::singleFile * 4 + BankInfo::unitSingle,
+    unitToSingleFile = BankInfo::unitSingle * 4 + BankInfo::singleFile,
+    unitSingleToUnitSingle = BankInfo::unitSingle * 4 + BankInfo::unitSingle,
+    multiFileToUnit = BankInfo::multiFile * 4 + BankInfo::unitMulti,
+    unitToMultiFile = BankInfo::unitMulti * 4 + BankInfo::multiFile,
+    unitMultiToUnitMulti = BankInfo::unitMulti * 4 + BankInfo::unitMulti
+};
+
+int moveKind (int fromType, int toType) { return fromType * 4 + toType; }
+
 /** count, first and last of a selection; empty when it holds no slot or one out of range. */
 struct SelectionFacts
 {
@@ -349,14 +363,14 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
     auto* sourceMultiFile = dynamic_cast<MultiTarqaDat*> (source);
     auto* destinationMultiFile = dynamic_cast<MultiTarqaDat*> (destination);
 
-    switch (from.type * 4 + to.type)
+    switch (moveKind (from.type, to.type))
     {
-        case BankInfo::singleFile * 4 + BankInfo::unitSingle:
+        case singleFileToUnit:
             unitLink->writePatches (to.index, selection, *source, target, true, destination);
             refreshBank (source);
             break;
 
-        case BankInfo::unitSingle * 4 + BankInfo::singleFile:
+        case unitToSingleFile:
             if (destinationFile != nullptr)
             {
                 unitLink->readPatches (from.index, selection, *destinationFile, target, true);
@@ -364,11 +378,11 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
             }
             break;
 
-        case BankInfo::unitSingle * 4 + BankInfo::unitSingle:
+        case unitSingleToUnitSingle:
             unitLink->coverPatches (to.index, target, selection, from.index, *destination, *source);
             break;
 
-        case BankInfo::multiFile * 4 + BankInfo::unitMulti:
+        case multiFileToUnit:
             if (sourceMultiFile != nullptr)
             {
                 unitLink->writeMultiPatches (to.index, selection, *sourceMultiFile, target, true, destination);
@@ -377,7 +391,7 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
             }
             break;
 
-        case BankInfo::unitMulti * 4 + BankInfo::multiFile:
+        case unitToMultiFile:
             if (destinationMultiFile != nullptr)
             {
                 unitLink->readMultiPatches (from.index, selection, *destinationMultiFile, target, true);
@@ -385,7 +399,7 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
             }
             break;
 
-        case BankInfo::unitMulti * 4 + BankInfo::unitMulti:
+        case unitMultiToUnitMulti:
             unitLink->coverMultiPatches (to.index, target, selection, from.index, *destination, *source);
             unitLink->requestMultiPatchLists (to.index, *destination);
             break;

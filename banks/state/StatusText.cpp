@@ -1,5 +1,7 @@
 #include "banks/state/StatusText.h"
 
+#include "banks/state/UnwiredHook.h"
+
 #include <mutex>
 
 namespace
@@ -16,8 +18,13 @@ void postStatusText (const juce::String& text)
         sink = statusSink;
     }
 
-    if (sink)
-        sink (text);
+    if (! sink)
+    {
+        reportUnwiredHook ("postStatusText", text);
+        return;
+    }
+
+    sink (text);
 }
 
 void setStatusTextSink (std::function<void (const juce::String&)> sink)

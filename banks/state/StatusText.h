@@ -5,7 +5,8 @@
 
 /** Reports a short result or error text on the main window's status line.
     Callable from any thread. The text goes to the sink installed with
-    setStatusTextSink; with none installed it is dropped. */
+    setStatusTextSink; with none installed it is dropped, and that wiring
+    error is reported (reportUnwiredHook). */
 void postStatusText (const juce::String& text);
 
 /** Installs where posted texts go (the status line in the program, a recorder

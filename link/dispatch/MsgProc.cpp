@@ -11,6 +11,7 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
+#include "banks/state/UnwiredHook.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 
@@ -281,7 +282,16 @@ void MsgProc::finish (ComnReqMessage* request)
 
 UnitBankTarget* MsgProc::findUnitBank (const void* bankObject)
 {
-    return unitBanks != nullptr && bankObject != nullptr ? unitBanks->findUnitBank (bankObject) : nullptr;
+    if (bankObject == nullptr)
+        return nullptr;
+
+    if (unitBanks == nullptr)
+    {
+        reportUnwiredHook ("MsgProc::findUnitBank", "no unit-bank finder; the reply's bank is left out");
+        return nullptr;
+    }
+
+    return unitBanks->findUnitBank (bankObject);
 }
 
 void MsgProc::bankListReceived (int mode, const juce::StringArray& names)

@@ -123,7 +123,8 @@ public:
     void connectedDeviceChanged (const HardwareVersionRecord& record);
 
     /** Where replies find the unit's bank objects they name; null drops
-        every result for them. */
+        every result for them, and a reply that names one then reports the
+        wiring error (reportUnwiredHook). */
     void setUnitBankFinder (UnitBankFinder* finder) noexcept { unitBanks = finder; }
 
     TransferProgressSink* getProgressSink() const noexcept { return progress; }

@@ -5,6 +5,7 @@
 #include "link/protocol/SysExCodes.h"
 #include "link/protocol/SysExFrame.h"
 #include "banks/state/StatusText.h"
+#include "banks/state/UnwiredHook.h"
 
 #include <algorithm>
 #include <cstring>
@@ -452,8 +453,14 @@ void SysExMessageQueue::post (CommRespMessage::Ptr response)
         poster = responsePoster;
     }
 
-    if (poster)
-        poster (std::move (response));
+    if (! poster)
+    {
+        const auto code = response != nullptr ? response->code : -1;
+        reportUnwiredHook ("SysExMessageQueue::post", "response " + juce::String (code) + " dropped");
+        return;
+    }
+
+    poster (std::move (response));
 }
 
 //==============================================================================

@@ -63,7 +63,8 @@ class SysExMessageQueue : private juce::Timer
 public:
     /** Receives every response built here: the dispatcher posts it on to the
         message thread. Called on the receiving thread (replies) or the
-        message thread (give-ups); must not block. */
+        message thread (give-ups); must not block. Without one a response is
+        dropped, and that wiring error reported (reportUnwiredHook). */
     using ResponsePoster = std::function<void (CommRespMessage::Ptr)>;
 
     static constexpr int ringCapacity = 3000;            // head == tail means empty: 2999 wait at most

@@ -1,7 +1,5 @@
 #include "link/unit/TarqaBank.h"
 
-#include "link/dispatch/MsgProc.h"
-#include "link/protocol/RequestMessages.h"
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitOperations.h"
 #include "banks/model/ConstantTables.h"
@@ -135,10 +133,7 @@ int TarqaBank::requestFromUnit (int bank)
 
     bankNumber = bank;
 
-    auto* dispatcher = MsgProc::getInstance();
-    dispatcher->postMessage (new ReqKeepSlienceMsg());
-    dispatcher->postMessage (new ReqGetPatchListMsg (bank, this, nullptr, 0, nullptr));
-    dispatcher->postMessage (new ReqLeaveSlienceMsg());
+    unitRequestPatchList (bank, this);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/dispatch/TransferProgressSink.h"
+#include "link/unit/TarqaInfo.h"
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/PatchSlots.h"
@@ -22,20 +23,6 @@
 namespace
 {
 constexpr int slotsPerBank = SlotSize::slotsPerBank;
-
-MsgProc& dispatcher()
-{
-    return *MsgProc::getInstance();
-}
-
-void post (ComnReqMessage* request)
-{
-    dispatcher().postMessage (request);
-}
-
-void postKeep()  { post (new ReqKeepSlienceMsg()); }
-void postBurn()  { post (new ReqBurnPatchMsg()); }
-void postLeave() { post (new ReqLeaveSlienceMsg()); }
 
 bool isMultiIndex (int index) noexcept
 {
@@ -59,12 +46,6 @@ juce::SparseSet<int> allSlots()
     juce::SparseSet<int> slots;
     slots.addRange ({ 0, slotsPerBank });
     return slots;
-}
-
-void tellProgressOfMultis (int count)
-{
-    if (auto* progress = dispatcher().getProgressSink())
-        progress->addMultis (count);
 }
 
 // A patch as it goes to the unit: the line's bytes and, on the Mordatrone
@@ -163,13 +144,35 @@ ResponseCallback reportingOutcome (ResponseCallback inner, std::shared_ptr<Outco
     };
 }
 
-void postWrite (int bank, int slot, const std::vector<uint8_t>& bytes, TarqaBank* bankObject)
+}
+
+//==============================================================================
+UnitOperations::UnitOperations (MsgProc& dispatcherToUse) noexcept : proc (&dispatcherToUse)
+{
+}
+
+void UnitOperations::post (ComnReqMessage* request) const
+{
+    proc->postMessage (request);
+}
+
+void UnitOperations::postKeep() const  { post (new ReqKeepSlienceMsg()); }
+void UnitOperations::postBurn() const  { post (new ReqBurnPatchMsg()); }
+void UnitOperations::postLeave() const { post (new ReqLeaveSlienceMsg()); }
+
+void UnitOperations::tellProgressOfMultis (int count) const
+{
+    if (auto* progress = proc->getProgressSink())
+        progress->addMultis (count);
+}
+
+void UnitOperations::postWrite (int bank, int slot, const std::vector<uint8_t>& bytes, TarqaBank* bankObject) const
 {
     post (new ReqDownloadMsg (bank, slot, bytes.data(), static_cast<int> (bytes.size()), bankObject));
 }
 
-void postInserts (int bank, int insertionSlot, const juce::SparseSet<int>& selection,
-                  TarqaBank* single, MultiTarqaBank* multi)
+void UnitOperations::postInserts (int bank, int insertionSlot, const juce::SparseSet<int>& selection,
+                                  TarqaBank* single, MultiTarqaBank* multi) const
 {
     const auto steps = planUnitInsert (insertionSlot, selection);
     if (steps.empty())
@@ -190,10 +193,9 @@ void postInserts (int bank, int insertionSlot, const juce::SparseSet<int>& selec
     postBurn();
     postLeave();
 }
-}
 
 //==============================================================================
-void unitRequestMultiPatchLists (int multiIndex, MultiTarqaBank* bank)
+void UnitOperations::unitRequestMultiPatchLists (int multiIndex, MultiTarqaBank* bank) const
 {
     if (! isMultiIndex (multiIndex))
         return;
@@ -205,7 +207,7 @@ void unitRequestMultiPatchLists (int multiIndex, MultiTarqaBank* bank)
     postLeave();
 }
 
-void unitReadPatches (int bank, const juce::SparseSet<int>& selection, TarqaDat* target, int startSlot, bool save)
+void UnitOperations::unitReadPatches (int bank, const juce::SparseSet<int>& selection, TarqaDat* target, int startSlot, bool save) const
 {
     postKeep();
 
@@ -216,8 +218,8 @@ void unitReadPatches (int bank, const juce::SparseSet<int>& selection, TarqaDat*
     post (new ReqLeaveSlienceMsg (static_cast<BankDatBase*> (save ? target : nullptr)));
 }
 
-void unitReadMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* target,
-                           int startSlot, bool save)
+void UnitOperations::unitReadMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* target,
+                                           int startSlot, bool save) const
 {
     if (! isMultiIndex (multiIndex) || target == nullptr)
         return;
@@ -239,8 +241,8 @@ void unitReadMultiPatches (int multiIndex, const juce::SparseSet<int>& selection
 }
 
 //==============================================================================
-void unitWritePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
-                       int startSlot, bool burn, TarqaBank* bankObject)
+void UnitOperations::unitWritePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
+                                       int startSlot, bool burn, TarqaBank* bankObject) const
 {
     postKeep();
 
@@ -258,8 +260,8 @@ void unitWritePatches (int targetBank, const juce::SparseSet<int>& selection, Ba
     postLeave();
 }
 
-void unitPastePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
-                       int startSlot, int fillCount, bool burn, TarqaBank* bankObject)
+void UnitOperations::unitPastePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
+                                       int startSlot, int fillCount, bool burn, TarqaBank* bankObject) const
 {
     const auto slots = slotsOf (selection);
     if (slots.empty())
@@ -284,8 +286,8 @@ void unitPastePatches (int targetBank, const juce::SparseSet<int>& selection, Ba
     postLeave();
 }
 
-bool unitWriteMultiPatch (MultiTarqaDat* source, int sourceSlot, MultiTarqaBank* bankObject,
-                          int multiIndex, int targetSlot)
+bool UnitOperations::unitWriteMultiPatch (MultiTarqaDat* source, int sourceSlot, MultiTarqaBank* bankObject,
+                                          int multiIndex, int targetSlot) const
 {
     if (source == nullptr || ! isMultiIndex (multiIndex) || ! canWriteMulti (*source, sourceSlot))
         return false;
@@ -300,8 +302,8 @@ bool unitWriteMultiPatch (MultiTarqaDat* source, int sourceSlot, MultiTarqaBank*
     return true;
 }
 
-void unitWriteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
-                            int startSlot, bool burn, MultiTarqaBank* bankObject)
+void UnitOperations::unitWriteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
+                                            int startSlot, bool burn, MultiTarqaBank* bankObject) const
 {
     if (! isMultiIndex (multiIndex) || source == nullptr)
         return;
@@ -324,8 +326,8 @@ void unitWriteMultiPatches (int multiIndex, const juce::SparseSet<int>& selectio
     postLeave();
 }
 
-void unitPasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
-                            int startSlot, int fillCount, bool burn, MultiTarqaBank* bankObject)
+void UnitOperations::unitPasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
+                                            int startSlot, int fillCount, bool burn, MultiTarqaBank* bankObject) const
 {
     const auto slots = slotsOf (selection);
     if (slots.empty() || ! isMultiIndex (multiIndex) || source == nullptr)
@@ -350,8 +352,8 @@ void unitPasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selectio
 }
 
 //==============================================================================
-void unitCoverPatches (int targetBank, int targetStartSlot, const juce::SparseSet<int>& selection,
-                       int sourceBank, TarqaBank* target, BankDatBase* source)
+void UnitOperations::unitCoverPatches (int targetBank, int targetStartSlot, const juce::SparseSet<int>& selection,
+                                       int sourceBank, TarqaBank* target, BankDatBase* source) const
 {
     postKeep();
 
@@ -374,8 +376,8 @@ void unitCoverPatches (int targetBank, int targetStartSlot, const juce::SparseSe
     postLeave();
 }
 
-void unitCoverMultiPatches (int targetIndex, int targetStartSlot, const juce::SparseSet<int>& selection,
-                            int sourceIndex, MultiTarqaBank* target, BankDatBase* source)
+void UnitOperations::unitCoverMultiPatches (int targetIndex, int targetStartSlot, const juce::SparseSet<int>& selection,
+                                            int sourceIndex, MultiTarqaBank* target, BankDatBase* source) const
 {
     if (! isMultiIndex (targetIndex) || ! isMultiIndex (sourceIndex))
         return;
@@ -468,19 +470,19 @@ std::vector<InsertStep> planUnitInsert (int insertionSlot, const juce::SparseSet
     return steps;
 }
 
-void unitInsertPatches (int bank, int insertionSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject)
+void UnitOperations::unitInsertPatches (int bank, int insertionSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject) const
 {
     postInserts (bank, insertionSlot, selection, bankObject, nullptr);
 }
 
-void unitInsertMultiPatches (int multiIndex, int insertionSlot, const juce::SparseSet<int>& selection,
-                             MultiTarqaBank* bankObject)
+void UnitOperations::unitInsertMultiPatches (int multiIndex, int insertionSlot, const juce::SparseSet<int>& selection,
+                                             MultiTarqaBank* bankObject) const
 {
     if (isMultiIndex (multiIndex))
         postInserts (SysExBank::multiRecordBank (multiIndex), insertionSlot, selection, nullptr, bankObject);
 }
 
-void unitSwapPatches (int bank, int targetSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject)
+void UnitOperations::unitSwapPatches (int bank, int targetSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject) const
 {
     postKeep();
     post (new ReqSwapPatchMsg (bank, targetSlot, selection, bankObject));
@@ -488,8 +490,8 @@ void unitSwapPatches (int bank, int targetSlot, const juce::SparseSet<int>& sele
     postLeave();
 }
 
-void unitSwapMultiPatches (int multiIndex, int targetSlot, const juce::SparseSet<int>& selection,
-                           MultiTarqaBank* bankObject)
+void UnitOperations::unitSwapMultiPatches (int multiIndex, int targetSlot, const juce::SparseSet<int>& selection,
+                                           MultiTarqaBank* bankObject) const
 {
     if (! isMultiIndex (multiIndex))
         return;
@@ -500,7 +502,7 @@ void unitSwapMultiPatches (int multiIndex, int targetSlot, const juce::SparseSet
     postLeave();
 }
 
-void unitRenamePatch (int bank, int slot, juce::String name, TarqaBank* bankObject)
+void UnitOperations::unitRenamePatch (int bank, int slot, juce::String name, TarqaBank* bankObject) const
 {
     postKeep();
     post (new ReqRenameMsg (bank, slot, std::move (name), bankObject));
@@ -508,7 +510,7 @@ void unitRenamePatch (int bank, int slot, juce::String name, TarqaBank* bankObje
     postLeave();
 }
 
-void unitRenameMultiPatch (int multiIndex, int slot, juce::String name, MultiTarqaBank* bankObject)
+void UnitOperations::unitRenameMultiPatch (int multiIndex, int slot, juce::String name, MultiTarqaBank* bankObject) const
 {
     if (! isMultiIndex (multiIndex))
         return;
@@ -519,7 +521,7 @@ void unitRenameMultiPatch (int multiIndex, int slot, juce::String name, MultiTar
     postLeave();
 }
 
-void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray names, MultiTarqaBank* bankObject)
+void UnitOperations::unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray names, MultiTarqaBank* bankObject) const
 {
     if (names.size() != 3 || ! isMultiIndex (multiIndex))
         return;
@@ -533,8 +535,8 @@ void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray name
 }
 
 //==============================================================================
-void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
-                 bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome)
+void UnitOperations::unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
+                                 bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome) const
 {
     // Cut off (unplug, a unit that stops answering, Cancel) the sequence ends
     // with its requests released unanswered; the user must hear of it. A
@@ -583,7 +585,7 @@ void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<
     post (leave);
 }
 
-void unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome outcome)
+void UnitOperations::unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome outcome) const
 {
     auto guard = std::make_shared<OutcomeGuard> (std::move (outcome));
 
@@ -610,31 +612,31 @@ void unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome ou
         unitSetArpPhrase (image.arpPhrase);
 
     // The newer models store a restore only with the burn's argument 1.
-    auto* link = dispatcher().getLink ("read the connected model");
+    auto* link = proc->getLink ("read the connected model");
     post (new ReqBurnPatchMsg (link != nullptr && link->connectedDeviceType() >= 5 ? 1 : 0));
     auto* leave = new ReqLeaveSlienceMsg();
     leave->responseCallback = reportingOutcome (checkResponse, guard);
     post (leave);
 }
 
-void unitRestore (bool withArpPhrase)
+void UnitOperations::unitRestore (bool withArpPhrase) const
 {
     unitRestore (withArpPhrase, theBackupImage());
 }
 
-void unitSetArpPhrase (const std::vector<uint8_t>& phrase)
+void UnitOperations::unitSetArpPhrase (const std::vector<uint8_t>& phrase) const
 {
     if (! phrase.empty())
         post (new ReqSetArpPhrase (phrase));
 }
 
-void unitGetMicroTunings (const juce::SparseSet<int>& indices, MicroTuningRecord* records)
+void UnitOperations::unitGetMicroTunings (const juce::SparseSet<int>& indices, MicroTuningRecord* records) const
 {
     for (auto index : slotsOf (indices))
         post (new ReqGetMicroTuning (index, records));
 }
 
-void unitSendFavourites (std::vector<uint16_t> ids, bool burn)
+void UnitOperations::unitSendFavourites (std::vector<uint16_t> ids, bool burn) const
 {
     if (! burn)
     {
@@ -648,12 +650,12 @@ void unitSendFavourites (std::vector<uint16_t> ids, bool burn)
     postLeave();
 }
 
-void unitGetFavourites (FavFile* favourites)
+void UnitOperations::unitGetFavourites (FavFile* favourites) const
 {
     post (new ReqGetFavMsg (favourites));
 }
 
-void unitRequestPatchLists (FavFile* favourites, int bankCount)
+void UnitOperations::unitRequestPatchLists (FavFile* favourites, int bankCount) const
 {
     postKeep();
 
@@ -678,21 +680,20 @@ void unitRequestPatchLists (FavFile* favourites, int bankCount)
 }
 
 //==============================================================================
-void requestHardwareVersion()
+void UnitOperations::requestHardwareVersion() const
 {
-    auto* link = dispatcher().getLink ("read the scan flag");
+    auto* link = proc->getLink ("read the scan flag");
     const bool scanning = link != nullptr && link->isAutoConnecting();
 
-    post (new ReqGetHardwareVer ([scanning] (CommRespMessage* response) { return onHardwareVersion (scanning, response); }));
+    post (new ReqGetHardwareVer ([unit = *this, scanning] (CommRespMessage* response) { return unit.onHardwareVersion (scanning, response); }));
 }
 
-bool onHardwareVersion (bool wasScanning, CommRespMessage* response)
+bool UnitOperations::onHardwareVersion (bool wasScanning, CommRespMessage* response) const
 {
     if (response == nullptr)
         return false;
 
-    auto& proc = dispatcher();
-    auto* link = proc.getLink ("take the unit's answer");
+    auto* link = proc->getLink ("take the unit's answer");
 
     if (response->error == 0)
     {
@@ -724,9 +725,27 @@ bool onHardwareVersion (bool wasScanning, CommRespMessage* response)
         }
         else
         {
-            proc.reportError (response->text);
+            proc->reportError (response->text);
         }
     }
 
     return false;
+}
+
+//==============================================================================
+void UnitOperations::unitRequestBankList() const
+{
+    post (new ReqGetBankListMsg (0, TarqaInfo::getInstance()));
+}
+
+void UnitOperations::unitRequestFavouriteBankList (FavFile* favourites) const
+{
+    post (new ReqGetBankListMsg (1, favourites));
+}
+
+void UnitOperations::unitRequestPatchList (int bank, TarqaBank* bankObject) const
+{
+    postKeep();
+    post (new ReqGetPatchListMsg (bank, bankObject, nullptr, 0, nullptr));
+    postLeave();
 }

@@ -12,6 +12,7 @@ class TarqaDat;
 class MultiTarqaDat;
 class TarqaBank;
 class MultiTarqaBank;
+class MsgProc;
 class FavFile;
 class UnitBackupImage;
 struct MicroTuningRecord;
@@ -35,6 +36,117 @@ struct MicroTuningRecord;
     false when it failed, was cancelled or was dropped with the queues. */
 using SequenceOutcome = std::function<void (bool succeeded)>;
 
+/** The request sequences over one dispatcher: the link's one way to the
+    unit for everything above it. The link wiring hands it the dispatcher;
+    the functions of the same names below use the program's dispatcher.
+    A small value: copy it freely, but the dispatcher must outlive it and
+    every sequence it posted. */
+class UnitOperations
+{
+public:
+    explicit UnitOperations (MsgProc& dispatcher) noexcept;
+
+    // Reading -----------------------------------------------------------------
+    void unitRequestMultiPatchLists (int multiIndex, MultiTarqaBank* bank) const;
+    void unitReadPatches (int bank, const juce::SparseSet<int>& selection, TarqaDat* target, int startSlot, bool save) const;
+    void unitReadMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* target,
+                               int startSlot, bool save) const;
+
+    // Writing -----------------------------------------------------------------
+    void unitWritePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
+                           int startSlot, bool burn, TarqaBank* bankObject) const;
+    void unitPastePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
+                           int startSlot, int fillCount, bool burn, TarqaBank* bankObject) const;
+
+    /** Posts the two part patches and the record of one multi; false (nothing
+        posted) when the source multi lacks what the line needs. */
+    bool unitWriteMultiPatch (MultiTarqaDat* source, int sourceSlot, MultiTarqaBank* bankObject,
+                              int multiIndex, int targetSlot) const;
+    void unitWriteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
+                                int startSlot, bool burn, MultiTarqaBank* bankObject) const;
+    void unitPasteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
+                                int startSlot, int fillCount, bool burn, MultiTarqaBank* bankObject) const;
+
+    // Editing inside the unit -------------------------------------------------
+    void unitCoverPatches (int targetBank, int targetStartSlot, const juce::SparseSet<int>& selection,
+                           int sourceBank, TarqaBank* target, BankDatBase* source) const;
+    void unitCoverMultiPatches (int targetIndex, int targetStartSlot, const juce::SparseSet<int>& selection,
+                                int sourceIndex, MultiTarqaBank* target, BankDatBase* source) const;
+
+    /** Moves the selection as one block before slot insertionSlot, in as many
+        single-range requests as needed. Posts nothing, and shows the insert
+        refusal, when a range of more than one slot strictly contains the
+        insertion slot: no request sequence moves such a block correctly. */
+    void unitInsertPatches (int bank, int insertionSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject) const;
+    void unitInsertMultiPatches (int multiIndex, int insertionSlot, const juce::SparseSet<int>& selection,
+                                 MultiTarqaBank* bankObject) const;
+
+    void unitSwapPatches (int bank, int targetSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject) const;
+    void unitSwapMultiPatches (int multiIndex, int targetSlot, const juce::SparseSet<int>& selection,
+                               MultiTarqaBank* bankObject) const;
+
+    void unitRenamePatch (int bank, int slot, juce::String name, TarqaBank* bankObject) const;
+    void unitRenameMultiPatch (int multiIndex, int slot, juce::String name, MultiTarqaBank* bankObject) const;
+
+    /** names holds {multi, upper part, lower part}; any other count posts nothing. */
+    void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray names, MultiTarqaBank* bankObject) const;
+
+    // The whole unit ----------------------------------------------------------
+    /** Reads the selected single banks (k-th into image bank k, at most 8) and
+        multi banks (at most 5), the favourites, the 32 micro-tuning tables and,
+        when wanted, the arpeggio phrase into image; the closing request writes
+        the image to its file. The caller has reset the image and set its path.
+        A backup cut off before the write (unplug, no answer, Cancel) says so on
+        the status line (CompletionText::backupIncomplete); nothing is written. */
+    void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
+                     bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome = {}) const;
+
+    /** Sends what the image holds: every full single and multi bank, the
+        favourites, the micro-tuning tables that have bytes and, when wanted, the
+        phrase; then burns. The caller has read a backup file into the image. */
+    void unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome outcome = {}) const;
+    void unitRestore (bool withArpPhrase) const;
+
+    void unitSetArpPhrase (const std::vector<uint8_t>& phrase) const;
+    void unitGetMicroTunings (const juce::SparseSet<int>& indices, MicroTuningRecord* records) const;
+    void unitSendFavourites (std::vector<uint16_t> ids, bool burn) const;
+    void unitGetFavourites (FavFile* favourites) const;
+
+    /** The patch lists behind the favourites: bankCount is the number of names
+        in the unit's bank list. */
+    void unitRequestPatchLists (FavFile* favourites, int bankCount) const;
+
+    // Connecting --------------------------------------------------------------
+    /** Asks the newly opened unit for its model; the scan flag is read now. */
+    void requestHardwareVersion() const;
+
+    /** The version request's callback; wasScanning is the scan flag at posting. */
+    bool onHardwareVersion (bool wasScanning, CommRespMessage* response) const;
+
+    // What the panes ask of the unit ------------------------------------------
+    /** Asks for the unit's bank names for the panes' bank selectors (TarqaInfo). */
+    void unitRequestBankList() const;
+
+    /** Asks for the unit's bank names to rebuild favourites with. */
+    void unitRequestFavouriteBankList (FavFile* favourites) const;
+
+    /** Asks for the names of single bank bank into bankObject. */
+    void unitRequestPatchList (int bank, TarqaBank* bankObject) const;
+
+private:
+    void post (ComnReqMessage* request) const;
+    void postKeep() const;
+    void postBurn() const;
+    void postLeave() const;
+    void tellProgressOfMultis (int count) const;
+    void postWrite (int bank, int slot, const std::vector<uint8_t>& bytes, TarqaBank* bankObject) const;
+    void postInserts (int bank, int insertionSlot, const juce::SparseSet<int>& selection,
+                      TarqaBank* single, MultiTarqaBank* multi) const;
+
+    MsgProc* proc;
+};
+
+// The same sequences, posted to the program's dispatcher (MsgProc::getInstance).
 // Reading ---------------------------------------------------------------------
 void unitRequestMultiPatchLists (int multiIndex, MultiTarqaBank* bank);
 void unitReadPatches (int bank, const juce::SparseSet<int>& selection, TarqaDat* target, int startSlot, bool save);
@@ -47,8 +159,6 @@ void unitWritePatches (int targetBank, const juce::SparseSet<int>& selection, Ba
 void unitPastePatches (int targetBank, const juce::SparseSet<int>& selection, BankDatBase* source,
                        int startSlot, int fillCount, bool burn, TarqaBank* bankObject);
 
-/** Posts the two part patches and the record of one multi; false (nothing
-    posted) when the source multi lacks what the line needs. */
 bool unitWriteMultiPatch (MultiTarqaDat* source, int sourceSlot, MultiTarqaBank* bankObject,
                           int multiIndex, int targetSlot);
 void unitWriteMultiPatches (int multiIndex, const juce::SparseSet<int>& selection, MultiTarqaDat* source,
@@ -62,10 +172,6 @@ void unitCoverPatches (int targetBank, int targetStartSlot, const juce::SparseSe
 void unitCoverMultiPatches (int targetIndex, int targetStartSlot, const juce::SparseSet<int>& selection,
                             int sourceIndex, MultiTarqaBank* target, BankDatBase* source);
 
-/** Moves the selection as one block before slot insertionSlot, in as many
-    single-range requests as needed. Posts nothing, and shows the insert
-    refusal, when a range of more than one slot strictly contains the
-    insertion slot: no request sequence moves such a block correctly. */
 void unitInsertPatches (int bank, int insertionSlot, const juce::SparseSet<int>& selection, TarqaBank* bankObject);
 void unitInsertMultiPatches (int multiIndex, int insertionSlot, const juce::SparseSet<int>& selection,
                              MultiTarqaBank* bankObject);
@@ -77,22 +183,12 @@ void unitSwapMultiPatches (int multiIndex, int targetSlot, const juce::SparseSet
 void unitRenamePatch (int bank, int slot, juce::String name, TarqaBank* bankObject);
 void unitRenameMultiPatch (int multiIndex, int slot, juce::String name, MultiTarqaBank* bankObject);
 
-/** names holds {multi, upper part, lower part}; any other count posts nothing. */
 void unitRenameMultiPatchParts (int multiIndex, int slot, juce::StringArray names, MultiTarqaBank* bankObject);
 
 // The whole unit ----------------------------------------------------------------
-/** Reads the selected single banks (k-th into image bank k, at most 8) and
-    multi banks (at most 5), the favourites, the 32 micro-tuning tables and,
-    when wanted, the arpeggio phrase into image; the closing request writes
-    the image to its file. The caller has reset the image and set its path.
-    A backup cut off before the write (unplug, no answer, Cancel) says so on
-    the status line (CompletionText::backupIncomplete); nothing is written. */
 void unitBackup (const juce::SparseSet<int>& singleBanks, const juce::SparseSet<int>& multiBanks,
                  bool withArpPhrase, UnitBackupImage* image, SequenceOutcome outcome = {});
 
-/** Sends what the image holds: every full single and multi bank, the
-    favourites, the micro-tuning tables that have bytes and, when wanted, the
-    phrase; then burns. The caller has read a backup file into the image. */
 void unitRestore (bool withArpPhrase, UnitBackupImage& image, SequenceOutcome outcome = {});
 void unitRestore (bool withArpPhrase);
 
@@ -101,19 +197,31 @@ void unitGetMicroTunings (const juce::SparseSet<int>& indices, MicroTuningRecord
 void unitSendFavourites (std::vector<uint16_t> ids, bool burn);
 void unitGetFavourites (FavFile* favourites);
 
-/** The patch lists behind the favourites: bankCount is the number of names
-    in the unit's bank list. */
 void unitRequestPatchLists (FavFile* favourites, int bankCount);
 
 // Connecting ------------------------------------------------------------------
-/** Asks the newly opened unit for its model; the scan flag is read now. */
 void requestHardwareVersion();
 
-/** The version request's callback; wasScanning is the scan flag at posting. */
 bool onHardwareVersion (bool wasScanning, CommRespMessage* response);
 
+// What the panes ask of the unit (see UnitOperations) -------------------------
+void unitRequestBankList();
+void unitRequestFavouriteBankList (FavFile* favourites);
+void unitRequestPatchList (int bank, TarqaBank* bankObject);
+
+/** True while the link reaches a unit. */
+bool unitIsPresent();
+
+/** True when the connected model has multi banks. */
+bool unitHasMultiBanks();
+
+/** The two part names of a multi in an instrument-side multi bank; false
+    (names untouched) when bank is not one. */
+bool unitMultiPartNames (BankDatBase& bank, int slot, juce::String& upper, juce::String& lower);
+
 /** The requests of an insert, as posted, for a bank byte and its selection
-    (exposed for tests). Empty when the precondition above does not hold. */
+    (exposed for tests). Empty when the insert posts nothing (see
+    UnitOperations::unitInsertPatches). */
 struct InsertStep
 {
     int slot = 0;

@@ -11,8 +11,26 @@
 #include "link/unit/UnitOperations.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
+#include "banks/state/UnwiredHook.h"
 
 #include <juce_events/juce_events.h>
+
+namespace
+{
+// The manager hands over only banks this link made, so the registry knows
+// every one of them; one it does not know was never wired to the unit.
+UnitBank* registeredBank (const BankDatBase* bank, const char* operation)
+{
+    auto* found = UnitBankRegistry::find (bank);
+    if (found == nullptr)
+        reportUnwiredHook ("UnitSequenceBankLink", juce::String (operation) + ": the bank is not an instrument bank");
+    return found;
+}
+}
+
+UnitSequenceBankLink::UnitSequenceBankLink (MsgProc& dispatcherToUse) : dispatcher (dispatcherToUse), unit (dispatcherToUse)
+{
+}
 
 std::unique_ptr<BankDatBase> UnitSequenceBankLink::createUnitBank (bool multi, int bankNumber)
 {
@@ -33,27 +51,27 @@ std::unique_ptr<BankDatBase> UnitSequenceBankLink::createUnitBank (bool multi, i
 // kind, posts its request sequence.
 void UnitSequenceBankLink::requestUnitBank (BankDatBase& unitBank, bool, int bankNumber)
 {
-    if (auto* bank = UnitBankRegistry::find (&unitBank))
+    if (auto* bank = registeredBank (&unitBank, "requestUnitBank"))
         bank->requestFromUnit (bankNumber);
 }
 
 void UnitSequenceBankLink::requestMultiPatchLists (int multiIndex, BankDatBase& unitMultiBank)
 {
-    if (auto* bank = UnitBankRegistry::find (&unitMultiBank))
+    if (auto* bank = registeredBank (&unitMultiBank, "requestMultiPatchLists"))
         bank->requestMultiPatchLists (multiIndex);
 }
 
 void UnitSequenceBankLink::writePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
                                          int start, bool burn, BankDatBase* unitBank)
 {
-    if (auto* bank = UnitBankRegistry::find (unitBank))
+    if (auto* bank = registeredBank (unitBank, "writePatches"))
         bank->writePatches (bankNumber, selection, source, start, burn);
 }
 
 void UnitSequenceBankLink::pastePatches (int bankNumber, juce::SparseSet<int> selection, BankDatBase& source,
                                          int start, int fillCount, bool burn, BankDatBase* unitBank)
 {
-    if (auto* bank = UnitBankRegistry::find (unitBank))
+    if (auto* bank = registeredBank (unitBank, "pastePatches"))
         bank->pastePatches (bankNumber, selection, source, start, fillCount, burn);
 }
 
@@ -65,16 +83,15 @@ void UnitSequenceBankLink::readPatches (int bankNumber, juce::SparseSet<int> sel
 {
     if (! save)
     {
-        unitReadPatches (bankNumber, selection, &target, start, false);
+        unit.unitReadPatches (bankNumber, selection, &target, start, false);
         return;
     }
 
-    auto* dispatcher = MsgProc::getInstance();
-    dispatcher->postMessage (new ReqKeepSlienceMsg());
+    dispatcher.postMessage (new ReqKeepSlienceMsg());
 
     int k = 0;
     for (int i = 0; i < selection.size(); ++i)
-        dispatcher->postMessage (new ReqUploadMsg (bankNumber, selection[i], start + k++, &target));
+        dispatcher.postMessage (new ReqUploadMsg (bankNumber, selection[i], start + k++, &target));
 
     postSavingLeave (target);
 }
@@ -82,21 +99,21 @@ void UnitSequenceBankLink::readPatches (int bankNumber, juce::SparseSet<int> sel
 void UnitSequenceBankLink::coverPatches (int targetBank, int targetStart, juce::SparseSet<int> selection, int sourceBank,
                                          BankDatBase& unitTarget, BankDatBase& unitSource)
 {
-    if (auto* target = UnitBankRegistry::find (&unitTarget))
+    if (auto* target = registeredBank (&unitTarget, "coverPatches"))
         target->coverPatches (targetBank, targetStart, selection, sourceBank, unitSource);
 }
 
 void UnitSequenceBankLink::writeMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
                                               int start, bool burn, BankDatBase* unitMultiBank)
 {
-    if (auto* bank = UnitBankRegistry::find (unitMultiBank))
+    if (auto* bank = registeredBank (unitMultiBank, "writeMultiPatches"))
         bank->writeMultiPatches (multiIndex, selection, source, start, burn);
 }
 
 void UnitSequenceBankLink::pasteMultiPatches (int multiIndex, juce::SparseSet<int> selection, MultiTarqaDat& source,
                                               int start, int fillCount, bool burn, BankDatBase* unitMultiBank)
 {
-    if (auto* bank = UnitBankRegistry::find (unitMultiBank))
+    if (auto* bank = registeredBank (unitMultiBank, "pasteMultiPatches"))
         bank->pasteMultiPatches (multiIndex, selection, source, start, fillCount, burn);
 }
 
@@ -104,24 +121,22 @@ void UnitSequenceBankLink::readMultiPatches (int multiIndex, juce::SparseSet<int
 {
     if (! save || ! juce::isPositiveAndBelow (multiIndex, SysExBank::multiBankCount))
     {
-        unitReadMultiPatches (multiIndex, selection, &target, start, false);
+        unit.unitReadMultiPatches (multiIndex, selection, &target, start, false);
         return;
     }
 
-    auto* dispatcher = MsgProc::getInstance();
-
     // Known before the first request can reach the progress window.
-    if (auto* progress = dispatcher->getProgressSink())
+    if (auto* progress = dispatcher.getProgressSink())
         progress->addMultis (selection.size());
 
-    dispatcher->postMessage (new ReqKeepSlienceMsg());
+    dispatcher.postMessage (new ReqKeepSlienceMsg());
 
     for (int k = 0; k < selection.size(); ++k)
     {
         const auto slot = selection[k];
-        dispatcher->postMessage (new ReqUploadMsg (SysExBank::upperPartBank (multiIndex), slot, start + k, target.getPart (false)));
-        dispatcher->postMessage (new ReqUploadMsg (SysExBank::lowerPartBank (multiIndex), slot, start + k, target.getPart (true)));
-        dispatcher->postMessage (new ReqGetMultiPatchMsg (multiIndex, slot, start + k, &target));
+        dispatcher.postMessage (new ReqUploadMsg (SysExBank::upperPartBank (multiIndex), slot, start + k, target.getPart (false)));
+        dispatcher.postMessage (new ReqUploadMsg (SysExBank::lowerPartBank (multiIndex), slot, start + k, target.getPart (true)));
+        dispatcher.postMessage (new ReqGetMultiPatchMsg (multiIndex, slot, start + k, &target));
     }
 
     postSavingLeave (target);
@@ -145,7 +160,7 @@ void UnitSequenceBankLink::postSavingLeave (BankDatBase& bank)
     {
         return saveAfterLeave (alive->load() ? target : nullptr) (response);
     };
-    MsgProc::getInstance()->postMessage (leave);
+    dispatcher.postMessage (leave);
 }
 
 void UnitSequenceBankLink::coverMultiPatches (int targetIndex, int targetStart, juce::SparseSet<int> selection, int sourceIndex,
@@ -160,7 +175,7 @@ void UnitSequenceBankLink::renameMultiPatchParts (int multiIndex, int slot, std:
     for (auto& name : names)
         texts.add (name);
 
-    if (auto* bank = UnitBankRegistry::find (&unitMultiBank))
+    if (auto* bank = registeredBank (&unitMultiBank, "renameMultiPatchParts"))
         bank->renameMultiPatchParts (multiIndex, slot, texts);
 }
 
@@ -179,20 +194,20 @@ void UnitSequenceBankLink::bankReleased (BankDatBase& bank)
     // The dispatcher's requests belong to the message thread.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        forgetBank (*MsgProc::getInstance(), bank);
+        forgetBank (dispatcher, bank);
         return;
     }
 
     const juce::MessageManagerLock messageThread;
-    forgetBank (*MsgProc::getInstance(), bank);
+    forgetBank (dispatcher, bank);
 }
 
-void UnitSequenceBankLink::forgetBank (MsgProc& dispatcher, const BankDatBase& bank)
+void UnitSequenceBankLink::forgetBank (MsgProc& proc, const BankDatBase& bank)
 {
     // A multi bank held in memory lends its two part banks to the reads.
     const auto* multi = dynamic_cast<const MultiTarqaDat*> (&bank);
 
-    for (const auto& request : dispatcher.getRequests())
+    for (const auto& request : proc.getRequests())
     {
         request->forgetBank (bank);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banks/manager/UnitBankLink.h"
+#include "link/unit/UnitOperations.h"
 
 #include <atomic>
 #include <map>
@@ -17,11 +18,18 @@ class MsgProc;
     A released bank is taken out of every request the dispatcher holds, so no
     answer reaches it afterwards, and a read that was to save it when the unit
     is done saves nothing. The instrument-side banks are also guarded by the
-    registry while requests naming them are still on their way. Called on the
-    message thread or on a wait window's thread, as the manager calls. */
+    registry while requests naming them are still on their way. A bank the
+    registry does not know is a wiring error: reported (reportUnwiredHook),
+    and nothing is posted for it.
+
+    Called on the message thread or on a wait window's thread, as the manager
+    calls. */
 class UnitSequenceBankLink final : public UnitBankLink
 {
 public:
+    /** Posts every request to dispatcher, which must outlive this link. */
+    explicit UnitSequenceBankLink (MsgProc& dispatcher);
+
     std::unique_ptr<BankDatBase> createUnitBank (bool multi, int bankNumber) override;
     void requestUnitBank (BankDatBase& unitBank, bool multi, int bankNumber) override;
     void requestMultiPatchLists (int multiIndex, BankDatBase& unitMultiBank) override;
@@ -47,8 +55,8 @@ public:
     void bankReleased (BankDatBase& bank) override;
 
     /** Takes bank (and, for a multi bank held in memory, its two part banks)
-        out of every request that dispatcher holds. Message thread. */
-    static void forgetBank (MsgProc& dispatcher, const BankDatBase& bank);
+        out of every request that proc holds. Message thread. */
+    static void forgetBank (MsgProc& proc, const BankDatBase& bank);
 
 private:
     using Alive = std::shared_ptr<std::atomic<bool>>;
@@ -59,6 +67,8 @@ private:
     /** The closing request of a read that saves bank when the unit is done. */
     void postSavingLeave (BankDatBase& bank);
 
+    MsgProc& dispatcher;
+    UnitOperations unit;
     std::mutex lock;
     std::map<const BankDatBase*, Alive> saveTargets;
 };

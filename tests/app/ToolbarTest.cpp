@@ -8,6 +8,7 @@
 #include "app/ProgressDialog.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/LogCapture.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 
@@ -148,6 +149,7 @@ protected:
         commands.panes.reloadComputerPanes = record ("reload computer");
         commands.panes.reloadInstrumentPanes = record ("reload instrument");
         commands.panes.clearTilesSelections = record ("clear tiles");
+        commands.openUpdater = record ("updater");
     }
 
     void TearDown() override
@@ -171,8 +173,8 @@ TEST_F (ToolbarCommandsTest, EachButtonStartsItsCommand)
     commands.run (Toolbar::newSingleBank);
     commands.run (Toolbar::newMultiBank);
     commands.run (Toolbar::renamePatch);
-    commands.run (Toolbar::updateDevice);   // no updater yet: nothing at all
-    EXPECT_EQ (getCalls(), juce::StringArray ({ "new 0", "new 1", "rename" }));
+    commands.run (Toolbar::updateDevice);
+    EXPECT_EQ (getCalls(), juce::StringArray ({ "new 0", "new 1", "rename", "updater" }));
     EXPECT_TRUE (texts.isEmpty());
 
     // Backup and Restore without a unit say so; Restore still reloads the instrument panes.
@@ -236,4 +238,23 @@ TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneRe
         pumpMessagesUntil ([&] { return getCalls().size() > 0 && juce::Component::getCurrentlyModalComponent() == nullptr; });
         calls.clear();
     }
+}
+
+// The editor sets every command; one it missed is a wiring error that must
+// show up in the log rather than as a button that silently does nothing.
+TEST_F (ToolbarCommandsTest, ACommandLeftUnsetIsReportedAndRunsNothing)
+{
+    commands.panes = {};
+    commands.openUpdater = nullptr;
+    LogCapture log;
+
+    commands.run (Toolbar::newSingleBank);
+    commands.run (Toolbar::renamePatch);
+    commands.run (Toolbar::updateDevice);
+    commands.run (Toolbar::refresh);
+    pumpMessages();
+
+    for (const char* what : { "createNewBank", "renameSelectedPatch", "openUpdater", "clearTilesSelections", "reloadComputerPanes" })
+        EXPECT_TRUE (log.contains ("ToolbarCommands: nothing is wired (" + juce::String (what) + ")"))
+            << what << " in: " << log.lines().joinIntoString (" | ");
 }

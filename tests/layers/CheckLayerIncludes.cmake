@@ -4,6 +4,9 @@
 #   platform, banks, the link and firmware include no GUI module of the
 #   framework (so they link the framework without it);
 #   firmware reaches the unit through platform/ alone, not through the link;
+#   browser/ reaches the link only through the unit's facade
+#   (link/unit/UnitOperations.h) and the bank-name listener base the panes
+#   derive from (link/unit/TarqaInfoWrapper.h);
 #   a sub-folder of banks/ or link/ includes none listed after it (banks: state,
 #   model, files, manager, export; link: protocol, dispatch, transport, unit);
 #   pellar, the driver tool, includes nothing of ours and no GUI module.
@@ -26,10 +29,9 @@ set (rules
     "link             | firmware/ widgets/ browser/ app/ <gui> |"
     "firmware         | banks/ link/ widgets/ browser/ app/ <gui> |"
     "widgets          | browser/ app/ |"
-    "browser          | app/ |"
-    # The panes' one way to the unit goes here: browser/ reaches link/ only
-    # through the unit operations, as the row
-    #   "browser          | link/ | link/unit/UnitOperations.h"
+    # The panes reach the unit only through the unit operations (and derive
+    # from the bank-name listener base).
+    "browser          | app/ link/ | link/unit/UnitOperations.h link/unit/TarqaInfoWrapper.h"
 
     "pellar           | resources/ platform/ banks/ link/ firmware/ widgets/ browser/ app/ <gui> |"
 

@@ -162,7 +162,7 @@ TEST_F (Detection, TheCallbackThatMovesOnKeepsItsOwnRequestAlive)
     {
         explicit ProbingClient (DispatcherBench& b) : wired (b) {}
         void clearRequests() override          { wired.proc.clearRequestsForLink(); }
-        void requestHardwareVersion() override { MsgProc::getInstance()->postMessage (new ProbeVersionRequest (g_autoConnect)); }
+        void requestHardwareVersion() override { wired.proc.postMessage (new ProbeVersionRequest (g_autoConnect)); }
         void connectedDeviceChanged (const HardwareVersionRecord& r) override { wired.proc.connectedDeviceChanged (r); }
         TransferProgressSink* progressWindow() override { return &wired.progress; }
         DispatcherBench& wired;

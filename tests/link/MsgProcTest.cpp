@@ -15,6 +15,7 @@
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
 #include "link/LinkWiring.h"
+#include "support/LogCapture.h"
 #include "support/Payloads.h"
 
 #include <gtest/gtest.h>
@@ -501,6 +502,24 @@ TEST_F (Dispatcher, ConfirmationsReachTheUnitsBankObjects)
     };
     EXPECT_EQ (applier.calls, expected);
     EXPECT_TRUE (statusTexts.isEmpty());
+}
+
+// Without a finder no reply can reach a bank object; that is a wiring error
+// and must be said, not silently swallowed.
+TEST_F (Dispatcher, ReplyNamingABankWithoutAFinderIsDroppedAndReported)
+{
+    int token = 0;
+    auto* single = reinterpret_cast<TarqaBank*> (&token);
+    applier.name (single, "single");
+    proc.setUnitBankFinder (nullptr);
+    LogCapture log;
+
+    post (new ReqGetPatchListMsg (4, single, nullptr));
+    step();
+    reply (payloadOf (3, { 4, 'X', 0 }));
+
+    EXPECT_TRUE (applier.calls.isEmpty());
+    EXPECT_TRUE (log.contains ("MsgProc::findUnitBank: nothing is wired")) << log.lines().joinIntoString (" | ");
 }
 
 // An idle program must not be woken every millisecond: both timers run only

@@ -1,8 +1,10 @@
 #include "fakes/FakeSysExTransport.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SynthLog.h"
+#include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/state/StatusText.h"
+#include "support/LogCapture.h"
 #include "support/Payloads.h"
 
 #include <gtest/gtest.h>
@@ -475,4 +477,20 @@ TEST_F (Queue, DebugLogIsWrittenOnlyWhenItsFolderExists)
     EXPECT_TRUE (log.contains ("crc32 checksum error!"));
     EXPECT_FALSE (log.contains ("!\n\n")) << "line feeds of the texts are removed";
     folder.deleteRecursively();
+}
+
+// A queue nobody listens to loses every reply; that must be said once per
+// reply, not happen silently.
+TEST (QueueWithoutPoster, DropsEachResponseAndReportsIt)
+{
+    FakeSysExTransport transport;
+    SysExMessageQueue queue (&transport, {}, false);
+    LogCapture log;
+
+    ASSERT_EQ (queue.PutQueue (SysExPayload (payloadOf (24))), 0);
+    const auto frame = SysExFrame::build (payloadOf (25));
+    const auto text = SysExFrame::textOf (frame.data(), frame.size());
+    queue.RecvFrame (text.data(), text.size());
+
+    EXPECT_EQ (log.lines(), juce::StringArray ("SysExMessageQueue::post: nothing is wired (response 25 dropped)"));
 }

@@ -3,6 +3,7 @@
 #include "link/protocol/RequestMessages.h"
 #include "link/unit/TarqaBank.h"
 #include "link/unit/UnitSequenceBankLink.h"
+#include "support/LogCapture.h"
 #include "banks/manager/BankDatManager.h"
 #include "banks/model/MultiTarqaDat.h"
 
@@ -31,7 +32,7 @@ protected:
         link.connectTo (bench.queue);
         bench.deliver = [this] { link.deliverDueFrames(); };
         manager = BankDatManager::getInstance();
-        manager->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
+        manager->setUnitBankLink (std::make_shared<UnitSequenceBankLink> (bench.proc));
     }
 
     void TearDown() override
@@ -252,4 +253,43 @@ TEST (ReleasedBanks, EveryRequestLetsGoOfTheReleasedBanksAndOfNoOther)
 
     EXPECT_EQ (count (released), 0);
     EXPECT_EQ (count (kept), keptBefore);
+}
+
+// The manager hands the link only the banks it made; any other bank is a
+// wiring error: reported, and nothing goes to the unit.
+TEST (UnitSequenceBankLinkWiring, BankThatIsNotAnInstrumentBankIsReportedAndPostsNothing)
+{
+    DispatcherBench bench;
+    UnitSequenceBankLink link (bench.proc);
+    auto fileBank = std::make_unique<TarqaDat>();
+    auto multiFileBank = std::make_unique<MultiTarqaDat>();
+    auto& file = *fileBank;
+    auto& multiFile = *multiFileBank;
+    juce::SparseSet<int> slots;
+    slots.addRange ({ 0, 2 });
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        { "requestUnitBank",        [&] { link.requestUnitBank (file, false, 0); } },
+        { "requestMultiPatchLists", [&] { link.requestMultiPatchLists (0, multiFile); } },
+        { "writePatches",           [&] { link.writePatches (0, slots, file, 0, true, &file); } },
+        { "pastePatches",           [&] { link.pastePatches (0, slots, file, 0, 2, true, &file); } },
+        { "coverPatches",           [&] { link.coverPatches (0, 0, slots, 1, file, file); } },
+        { "writeMultiPatches",      [&] { link.writeMultiPatches (0, slots, multiFile, 0, true, &multiFile); } },
+        { "pasteMultiPatches",      [&] { link.pasteMultiPatches (0, slots, multiFile, 0, 2, true, &multiFile); } },
+        { "renameMultiPatchParts",  [&] { link.renameMultiPatchParts (0, 0, { "M", "U", "L" }, multiFile); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        c.run();
+        EXPECT_EQ (log.lines(), juce::StringArray ("UnitSequenceBankLink: nothing is wired (" + juce::String (c.operation)
+                                                   + ": the bank is not an instrument bank)")) << c.operation;
+        EXPECT_TRUE (bench.proc.getRequests().empty()) << c.operation;
+    }
 }

@@ -55,7 +55,7 @@ protected:
         bench.deliver = [this] { unit.deliverDueFrames(); };
         g_midiDevice = device.get();
         g_connectedDeviceType = model;
-        BankDatManager::getInstance()->setUnitBankLink (std::make_shared<UnitSequenceBankLink>());
+        BankDatManager::getInstance()->setUnitBankLink (std::make_shared<UnitSequenceBankLink> (bench.proc));
 
         pane = std::make_unique<MyPatchBrowserv2> (&owner, true);
         pane->setBankMode (0);
