@@ -1,5 +1,6 @@
 #include "browser/MyTableListComponent.h"
 
+#include "app/widgets/PaletteColour.h"
 #include "app/widgets/WaitingWindow.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"
