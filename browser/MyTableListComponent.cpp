@@ -1,5 +1,6 @@
 #include "browser/MyTableListComponent.h"
 
+#include "widgets/PaletteColour.h"
 #include "widgets/WaitingWindow.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/state/SharedState.h"

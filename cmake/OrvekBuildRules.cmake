@@ -5,7 +5,7 @@
 option (ORVEK_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" ON)
 
 # Targets that compile only code we do not write.
-set (ORVEK_FOREIGN_TARGETS orvek_juce orvek_juce_core)
+set (ORVEK_FOREIGN_TARGETS orvek_juce_base orvek_juce orvek_juce_core)
 
 # Optimised g++ 12 builds judge inlined library code by its flow:
 # - juce::ListenerList's iterator bookkeeping is reported as a dangling

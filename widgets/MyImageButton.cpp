@@ -1,5 +1,6 @@
 #include "MyImageButton.h"
 
+#include "widgets/PaletteColour.h"
 #include "banks/model/ConstantTables.h"
 #include "resources/Embedded.h"
 

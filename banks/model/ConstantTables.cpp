@@ -15,12 +15,13 @@ bool hasColour (int colourNumber)
     return colourNumber >= 1 && colourNumber <= 32;
 }
 
-juce::Colour colourForNumber (int colourNumber)
+juce::uint32 colourArgbForNumber (int colourNumber)
 {
     if (! hasColour (colourNumber))
-        return juce::Colours::transparentBlack;
+        return 0;
 
-    return juce::Colour::fromString (g_colourPalette[colourNumber - 1]);
+    // Read as the framework's colour-from-string reads the palette texts.
+    return juce::CharacterFunctions::HexParser<juce::uint32>::parse (g_colourPalette[colourNumber - 1].getCharPointer());
 }
 
 const juce::StringArray g_tarqaSingleCategories {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <juce_graphics/juce_graphics.h>
 
 /** The read-only vocabulary every part shares: colour palette, category lists,
     line tags, factory-file tables and firmware file extensions. Built during
@@ -10,9 +9,10 @@
 /** 32 colour texts "0xffRRGGBB"; colour number n (1..32) is entry n - 1, 0 is no colour. */
 extern const juce::StringArray g_colourPalette;
 
-/** The one lookup of a stored colour number: colour numbers come from files and
-    the instrument, so 0 and anything above 32 mean no colour (transparent). */
-juce::Colour colourForNumber (int colourNumber);
+/** The one lookup of a stored colour number, as ARGB (0xffRRGGBB): colour
+    numbers come from files and the instrument, so 0 and anything above 32 mean
+    no colour (0, transparent). The views draw it through colourForNumber. */
+juce::uint32 colourArgbForNumber (int colourNumber);
 bool hasColour (int colourNumber);
 
 extern const juce::StringArray g_tarqaSingleCategories;   // 19 entries, stored as index

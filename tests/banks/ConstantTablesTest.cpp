@@ -6,19 +6,19 @@
 TEST (ConstantTables, ColourNumbersOutsideThePaletteHaveNoColour)
 {
     EXPECT_EQ (g_colourPalette.size(), 32);
-    EXPECT_EQ (colourForNumber (1), juce::Colour (0xffc10000));
-    EXPECT_EQ (colourForNumber (32), juce::Colour (0xffc9caca));
-    EXPECT_EQ (colourForNumber (13), juce::Colour (0xff00aa45));
+    EXPECT_EQ (colourArgbForNumber (1), 0xffc10000u);
+    EXPECT_EQ (colourArgbForNumber (32), 0xffc9cacau);
+    EXPECT_EQ (colourArgbForNumber (13), 0xff00aa45u);
 
     // Colour numbers come from files and the instrument: anything but 1..32 is no colour.
     for (int number : { 0, 33, 255, 256, 65535, -1 })
     {
         EXPECT_FALSE (hasColour (number)) << number;
-        EXPECT_TRUE (colourForNumber (number).isTransparent()) << number;
+        EXPECT_EQ (colourArgbForNumber (number), 0u) << number;
     }
 
     for (int number = 1; number <= 32; ++number)
-        EXPECT_TRUE (hasColour (number) && colourForNumber (number).isOpaque()) << number;
+        EXPECT_TRUE (hasColour (number) && (colourArgbForNumber (number) >> 24) == 0xffu) << number;
 }
 
 TEST (ConstantTables, CategoryListsAndTheirChoice)

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 // One JUCE initialisation for the whole run, so message-thread code, timers and
-// asynchronous calls work in every suite. HOME points at a fresh folder so no
-// test touches the user's documents or settings.
+// asynchronous calls work in every suite (the message loop is juce_events', so
+// suites without the GUI modules start the same way). HOME points at a fresh
+// folder so no test touches the user's documents or settings.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

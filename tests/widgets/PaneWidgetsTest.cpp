@@ -1,5 +1,6 @@
 #include "widgets/ListShowTypeSwitch.h"
 #include "widgets/MyImageButton.h"
+#include "widgets/PaletteColour.h"
 #include "widgets/TargetSelectSwitch.h"
 #include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
@@ -53,6 +54,17 @@ struct ShowTypeRecorder : ListShowTypeSwitch::Listener
     void showTypeChanged (int type) override { types.push_back (type); }
     std::vector<int> types;
 };
+}
+
+TEST (PaletteColour, DrawsEachPaletteTextAsTheFrameworkReadsItAndNothingOutsideThePalette)
+{
+    for (int number = 1; number <= 32; ++number)
+        EXPECT_EQ (colourForNumber (number), juce::Colour::fromString (g_colourPalette[number - 1])) << number;
+
+    EXPECT_EQ (colourForNumber (1), juce::Colour (0xffc10000));
+
+    for (int number : { 0, 33, 65535, -1 })
+        EXPECT_TRUE (colourForNumber (number).isTransparent()) << number;
 }
 
 TEST (MyImageButton, DrawsSplitCaptionCentredCaptionOrASwatchInsteadOfTheCaption)
