@@ -2,7 +2,7 @@
 
 #include "widgets/ScaledPictures.h"
 #include "widgets/MyFileBrowserLookAndFeel.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "link/transport/DeviceDetection.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "app/MidiDeviceDialog.h"
@@ -21,7 +21,7 @@ void drawPicture (juce::Graphics& g, const juce::String& name, juce::Rectangle<f
 
 void connectToUnit()
 {
-    if (g_isMordaLine)
+    if (LinePolicy::current().connectsOverSerial())
         autoConnect();
     else if (auto* link = g_midiDevice.load())
         MidiDeviceDialog::chooseFor (*link);
@@ -31,8 +31,8 @@ void connectToUnit()
 ConnectStatePanel::ConnectStatePanel()
     : connectClicked (connectToUnit)
 {
-    lineSelector.addItem ("TARQATRONE", tarqaLineId);
-    lineSelector.addItem ("MORDATRONE", mordaLineId);
+    lineSelector.addItem (LinePolicy::of (LinePolicy::Line::tarqatrone).lineTag(), tarqaLineId);
+    lineSelector.addItem (LinePolicy::of (LinePolicy::Line::mordatrone).lineTag(), mordaLineId);
 
     if (g_comboPopupLook != nullptr)
         lineSelector.setLookAndFeel (g_comboPopupLook);
@@ -50,7 +50,9 @@ ConnectStatePanel::~ConnectStatePanel()
 
 void ConnectStatePanel::syncLineSelector()
 {
-    lineSelector.setSelectedId (g_isMordaLine ? mordaLineId : tarqaLineId, juce::dontSendNotification);
+    // The list shows which line is chosen.
+    const auto morda = LinePolicy::current().line() == LinePolicy::Line::mordatrone;
+    lineSelector.setSelectedId (morda ? mordaLineId : tarqaLineId, juce::dontSendNotification);
     repaint();
 }
 
@@ -69,7 +71,7 @@ void ConnectStatePanel::paint (juce::Graphics& g)
     drawPicture (g, "connect_lower", pictureArea);
     drawPicture (g, "connect_strip", strip);
     drawPicture (g, "connect_strip_end", { 128.0f, 0.0f, 20.0f, (float) stripHeight });
-    drawPicture (g, juce::String ("connect_line_") + Embedded::lineName (g_isMordaLine), strip);
+    drawPicture (g, "connect_line_" + LinePolicy::current().pictureName(), strip);
 
     const auto model = g_connectedDeviceType.load();
 
@@ -101,7 +103,8 @@ void ConnectStatePanel::comboBoxChanged (juce::ComboBox* box)
     if (box != &lineSelector)
         return;
 
-    g_isMordaLine = lineSelector.getSelectedId() == mordaLineId;
+    LinePolicy::select (lineSelector.getSelectedId() == mordaLineId ? LinePolicy::Line::mordatrone
+                                                                    : LinePolicy::Line::tarqatrone);
 
     if (lineChanged)
         lineChanged();

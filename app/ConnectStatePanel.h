@@ -35,7 +35,7 @@ public:
     std::function<void()> connectClicked;
 
     /** The line the program runs, as the list chose it: the main editor
-        switches to it. Called after g_isMordaLine changed. */
+        switches to it. Called after the line was switched (LinePolicy::select). */
     std::function<void()> lineChanged;
 
 private:

@@ -1,20 +1,19 @@
 #include "ExportBanksToExcel.h"
 
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/export/SpreadsheetExport.h"
 
 namespace
 {
 // The bank files come from a system whose names ignore letter case; the
 // choosers here match patterns as written, so offer the usual spellings too.
-juce::String caseBlindPatterns (std::initializer_list<const char*> extensions)
+juce::String caseBlindPatterns (std::initializer_list<juce::String> extensions)
 {
     juce::StringArray patterns;
 
-    for (auto* extension : extensions)
-        for (const auto& spelling : { juce::String (extension), juce::String (extension).toLowerCase(),
-                                      juce::String (extension).toUpperCase() })
+    for (const auto& extension : extensions)
+        for (const auto& spelling : { extension, extension.toLowerCase(), extension.toUpperCase() })
             patterns.addIfNotAlreadyThere ("*." + spelling);
 
     return patterns.joinIntoString (";");
@@ -23,12 +22,12 @@ juce::String caseBlindPatterns (std::initializer_list<const char*> extensions)
 
 void exportBanksToExcel (juce::MessageListener& owner, std::shared_ptr<CommonWaitWindow>& waitWindow)
 {
-    const auto isMorda = g_isMordaLine.load();
-    juce::FileChooser bankChooser (isMorda ? "Choose one or more banks (.Mordatrone & .Mordatronemulti) to export."
-                                           : "Choose one or more banks (.tarqa & .tarqamulti) to export.",
+    const auto& line = LinePolicy::current();
+    const auto single = line.singleBankExtension();
+    const auto multi = line.multiBankExtension();
+    juce::FileChooser bankChooser ("Choose one or more banks (." + single + " & ." + multi + ") to export.",
                                    juce::File (getLastBankExportDir()),
-                                   isMorda ? caseBlindPatterns ({ "Mordatrone", "Mordatronemulti" })
-                                           : caseBlindPatterns ({ "tarqa", "tarqamulti" }));
+                                   caseBlindPatterns ({ single, multi }));
 
     if (! bankChooser.browseForMultipleFilesToOpen())
         return;

@@ -1,7 +1,7 @@
 #include "app/ModeStateSwitch.h"
 
 #include "widgets/ScaledPictures.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 void ModeStateSwitch::setMode (int newMode)
@@ -31,7 +31,7 @@ void ModeStateSwitch::paint (juce::Graphics& g)
     ScaledPictures::draw (g, Embedded::picture (largePictures ? "mode_switch_large" : "mode_switch_small"),
                           { 0.0f, 5.0f, 56.0f, 51.0f }, top);
 
-    const auto indicator = isEnabled() ? juce::String ("indicator_") + Embedded::lineName (g_isMordaLine)
+    const auto indicator = isEnabled() ? juce::String ("indicator_") + LinePolicy::current().pictureName()
                                        : juce::String ("indicator_disabled");
     ScaledPictures::draw (g, Embedded::picture (indicator), { 0.0f, mode == 0 ? 5.0f : 19.0f, 12.0f, 16.0f }, top);
 }

@@ -4,7 +4,7 @@
 #include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/files/UserFolders.h"
 #include "firmware/BurnContext.h"
 #include "platform/CUsbIF.h"
@@ -15,20 +15,35 @@ MyFirmwareUpdaterWindow* theUpdaterWindow = nullptr;
 
 namespace
 {
-    const juce::Colour tarqaLineColour (0xffe57224);
-    const juce::Colour mordaLineColour (0xff00c8c8);
-
-    juce::StringArray instructionTexts (bool morda)
+    juce::StringArray instructionTexts (const LinePolicy& line)
     {
-        const juce::String line = morda ? "Mordatrone" : "Tarqatrone";
-        return { "Connect your " + line + " to your computer via USB.",
-                 morda ? "Power up your Mordatrone while holding the ARP ON + ARP LATCH buttons."
-                       : "Power up your Tarqatrone while holding the ARP ON + LATCH buttons.",
-                 morda ? "When you see the ORVEK logo, release the buttons."
-                       : "When you see the TARQATRONE logo, release the buttons.",
+        const auto name = line.displayName();
+        return { "Connect your " + name + " to your computer via USB.",
+                 line.updaterPowerUpText(),
+                 line.updaterReleaseText(),
                  "UPDATE PROGRESS",
-                 "Do not disconnect your " + line + " while the update is taking place!",
-                 "Reboot your " + line };
+                 "Do not disconnect your " + name + " while the update is taking place!",
+                 "Reboot your " + name };
+    }
+
+    // The serial update sends firmware containers, the USB update burns
+    // firmware packages: each kind of file has its endings and its folder.
+    const juce::StringArray& firmwareExtensions (bool containers)
+    {
+        return containers ? g_mordaFirmwareExtensions : g_firmwareExtensions;
+    }
+
+    juce::String rememberedFirmwareFolder (bool containers)
+    {
+        return containers ? getLastSelectDatMorda() : getLastSelectDat();
+    }
+
+    void rememberFirmwareFolder (bool containers, const juce::String& folder)
+    {
+        if (containers)
+            setLastSelectDatMorda (folder);
+        else
+            setLastSelectDat (folder);
     }
 
     /** True when the job running this asks to stop. Pool thread. */
@@ -96,8 +111,8 @@ private:
 };
 
 MyFirmwareUpdaterWindow::MyFirmwareUpdaterWindow()
-    : isMordaPanel (g_isMordaLine.load()),
-      lineColour (isMordaPanel ? mordaLineColour : tarqaLineColour)
+    : panelLine (LinePolicy::current()),
+      lineColour (panelLine.updaterColour())
 {
     theUpdaterWindow = this;
     ui = std::make_shared<PanelUi> (safeThis);
@@ -124,7 +139,7 @@ MyFirmwareUpdaterWindow::MyFirmwareUpdaterWindow()
         addAndMakeVisible (stepLabels[n]);
     }
 
-    const auto texts = instructionTexts (isMordaPanel);
+    const auto texts = instructionTexts (panelLine);
 
     for (int n = 0; n < 6; ++n)
     {
@@ -151,7 +166,7 @@ MyFirmwareUpdaterWindow::MyFirmwareUpdaterWindow()
     progressBar.setTextToDisplay ({});
     addAndMakeVisible (progressBar);
 
-    background = Embedded::picture (juce::String ("updater_") + Embedded::lineName (isMordaPanel));
+    background = Embedded::picture ("updater_" + panelLine.pictureName());
 
     // The USB layer's own boxes ("USB device not found!") show while the panel is open.
     CUsbIF::getInstance().setWarningHandler ([] (const juce::String& title, const juce::String& text)
@@ -231,15 +246,15 @@ void MyFirmwareUpdaterWindow::handleMessage (const juce::Message& message)
 
 void MyFirmwareUpdaterWindow::chooseFirmwareFile()
 {
-    const bool morda = g_isMordaLine.load();
-    const juce::File remembered (morda ? getLastSelectDatMorda() : getLastSelectDat());
+    const bool containers = LinePolicy::current().updatesFirmwareOverSerial();
+    const juce::File remembered (rememberedFirmwareFolder (containers));
     const auto startFolder = remembered.getFullPathName().isNotEmpty() && remembered.isDirectory()
                                  ? remembered
                                  : juce::File (getFolderPath (getLineFolders(), FolderKeys::downloads));
 
     juce::StringArray patterns;
 
-    for (const auto& extension : morda ? g_mordaFirmwareExtensions : g_firmwareExtensions)
+    for (const auto& extension : firmwareExtensions (containers))
         patterns.add ("*." + extension);
 
     chooser = std::make_unique<juce::FileChooser> ("Select file", startFolder, patterns.joinIntoString (";"), true);
@@ -274,12 +289,12 @@ void MyFirmwareUpdaterWindow::loadFirmwareFileAsync (const juce::String& path)
     applyControlsEnabled (false);
     applyProgress (-1.0, "Reading...");
 
-    const bool morda = g_isMordaLine.load();
-    addJob ([safe = safeThis, path, morda]
+    const bool containers = LinePolicy::current().updatesFirmwareOverSerial();
+    addJob ([safe = safeThis, path, containers]
     {
         std::shared_ptr<DatFile> file;
 
-        if (morda)
+        if (containers)
             file = std::make_shared<DatFileMorda>();
         else
             file = std::make_shared<DatFileTarqa>();
@@ -287,19 +302,19 @@ void MyFirmwareUpdaterWindow::loadFirmwareFileAsync (const juce::String& path)
         // A pipe under the chosen name is refused rather than read for ever.
         const auto ok = file->loadFromFile (std::make_shared<RegularFileInputStream> (juce::File (path))) == 0;
 
-        juce::MessageManager::callAsync ([safe, file, morda, path, ok]
+        juce::MessageManager::callAsync ([safe, file, containers, path, ok]
         {
             if (safe != nullptr)
-                safe->loadFinished (file, morda, path, ok);
+                safe->loadFinished (file, containers, path, ok);
         });
     });
 }
 
-void MyFirmwareUpdaterWindow::loadFinished (std::shared_ptr<DatFile> file, bool isMorda, const juce::String& path, bool ok)
+void MyFirmwareUpdaterWindow::loadFinished (std::shared_ptr<DatFile> file, bool containers, const juce::String& path, bool ok)
 {
     // The new object replaces the old either way: a failed load leaves the
     // panel with nothing loaded.
-    if (isMorda)
+    if (containers)
         mordaFile = std::static_pointer_cast<DatFileMorda> (file);
     else
         tarqaFile = std::static_pointer_cast<DatFileTarqa> (file);
@@ -316,10 +331,7 @@ void MyFirmwareUpdaterWindow::loadFinished (std::shared_ptr<DatFile> file, bool 
 
     const auto folder = juce::File (path).getParentDirectory().getFullPathName();
 
-    if (isMorda)
-        setLastSelectDatMorda (folder);
-    else
-        setLastSelectDat (folder);
+    rememberFirmwareFolder (containers, folder);
 
     pathEditor.setText (path, false);
 }
@@ -332,7 +344,7 @@ void MyFirmwareUpdaterWindow::startUpdate()
         return;
     }
 
-    if (g_isMordaLine.load())
+    if (LinePolicy::current().updatesFirmwareOverSerial())
     {
         if (! mordaFile->loaded)
         {
@@ -453,7 +465,7 @@ void MyFirmwareUpdaterWindow::startSerialWorker()
 void MyFirmwareUpdaterWindow::openSuccessBox (std::shared_ptr<std::atomic<bool>> stopWatching)
 {
     stopLastWatch = stopWatching;
-    const juce::String line = g_isMordaLine.load() ? "Mordatrone" : "Tarqatrone";
+    const auto line = LinePolicy::current().displayName();
 
     successBox = std::make_unique<juce::AlertWindow> ("Success!", "Update complete. Please reboot the " + line + ".",
                                                       juce::MessageBoxIconType::InfoIcon);

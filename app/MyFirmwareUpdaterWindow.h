@@ -18,6 +18,8 @@ class updateDevDisconnectMessage : public juce::Message
 {
 };
 
+class LinePolicy;
+
 /** The updater panel: five steps with the current line's instructions, the
     chosen firmware file, SELECT FILE, START UPDATE and a progress bar. The
     Tarqatrone line burns packages over USB, the Mordatrone line sends
@@ -78,14 +80,14 @@ private:
 
     void applyControlsEnabled (bool enabled);
     void applyProgress (double fraction, const juce::String& text);
-    void loadFinished (std::shared_ptr<DatFile> file, bool isMorda, const juce::String& path, bool ok);
+    void loadFinished (std::shared_ptr<DatFile> file, bool containers, const juce::String& path, bool ok);
     void unitChecked (UnitCheck outcome, int packageModel);
     void startUsbWorker (bool noModelReported);
     void startSerialWorker();
     void openSuccessBox (std::shared_ptr<std::atomic<bool>> stopWatching);
     void addJob (std::function<void()> job);
 
-    const bool isMordaPanel;
+    const LinePolicy& panelLine;
     const juce::Colour lineColour;
 
     // Shared with the jobs, so they outlive the panel's own reference.

@@ -14,7 +14,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "widgets/MyAlertWindow.h"
 #include "banks/state/StatusText.h"
 #include "link/LinkWiring.h"
@@ -69,6 +69,11 @@ void openInDefaultBrowser (const juce::URL& url)
             postStatusText ("Nothing could open the web page " + address + ".");
     });
 }
+
+int transportOf (const LinePolicy& line)
+{
+    return line.connectsOverSerial() ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport;
+}
 }
 
 TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
@@ -77,7 +82,8 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
 
     // The saved line decides which line every later step serves.
     loadSettings();
-    g_isMordaLine = getLastSelectUI() == g_mordaLineTag;
+    LinePolicy::select (getLastSelectUI() == g_mordaLineTag ? LinePolicy::Line::mordatrone
+                                                            : LinePolicy::Line::tarqatrone);
 
     // ALSA's complaints (no /dev/snd/seq on a machine without sound) belong in
     // the debug log, not on the terminal; set before the link first asks for MIDI ports.
@@ -90,7 +96,7 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     wiring = wireLink ({ dispatcher.get(), midiDevice.get(), nullptr, nullptr,
                          BankDatManager::getInstance(), std::make_shared<WaitWindowJobRunner>() });
     dispatcher->addListener (this);
-    midiDevice->setTransport (g_isMordaLine ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+    midiDevice->setTransport (transportOf (LinePolicy::current()));
 
     deviceChangeWindow = createDeviceChangeWindow();
 
@@ -268,7 +274,7 @@ void TarqatroneManagerGui::installEmbeddedFont()
 
 void TarqatroneManagerGui::updateLineImages()
 {
-    const juce::String line (Embedded::lineName (g_isMordaLine));
+    const auto line = LinePolicy::current().pictureName();
     backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, "window_" + line } };
 
     if (auto* resizeCover = getResizeCover())
@@ -294,8 +300,9 @@ void TarqatroneManagerGui::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void TarqatroneManagerGui::switchInstrumentLine()
 {
-    setLastSelectUI (g_isMordaLine ? g_mordaLineTag : g_tarqaLineTag);
-    midiDevice->setTransport (g_isMordaLine ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+    const auto& line = LinePolicy::current();
+    setLastSelectUI (line.lineTag());
+    midiDevice->setTransport (transportOf (line));
 
     updateLineImages();
     modeSwitch->repaint();
@@ -351,7 +358,7 @@ void TarqatroneManagerGui::updateConnectionDisplay()
         return;
     }
 
-    if (! g_isMordaLine)
+    if (! LinePolicy::current().connectsOverSerial())
         setLastMidiPortNames (midiDevice->getMidiInputName(), midiDevice->getMidiOutputName());
 
     // Models without multi banks bring the panes back to single banks.

@@ -84,7 +84,7 @@ public:
     // MsgProc::Listener: a transfer was cancelled.
     void transferCancelled (bool unitStillPresent) override;
 
-    /** Serves the line g_isMordaLine now names: saved choice, transport,
+    /** Serves the line now selected: saved choice, transport,
         pictures, both panes back on the computer, and a new search for the unit. */
     void switchInstrumentLine();
 

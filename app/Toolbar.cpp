@@ -1,6 +1,6 @@
 #include "Toolbar.h"
 
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 namespace
@@ -69,7 +69,7 @@ void Toolbar::build (bool large)
                                           layout.tooltip, layout.bounds);
     }
 
-    resizeCover = makeButton (Embedded::picture (juce::String ("cover_") + Embedded::lineName (g_isMordaLine)), {}, {},
+    resizeCover = makeButton (Embedded::picture (juce::String ("cover_") + LinePolicy::current().pictureName()), {}, {},
                               { 0, 0, 1440, 900 });
     resizeCover->setAlwaysOnTop (true);
     resizeCover->setVisible (false);

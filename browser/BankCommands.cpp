@@ -6,7 +6,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
@@ -20,9 +20,9 @@ namespace
 {
 BankCommandDialogs installedDialogs;
 
-const char* lineName()
+juce::String lineName()
 {
-    return g_isMordaLine ? "Mordatrone" : "Tarqatrone";
+    return LinePolicy::current().displayName();
 }
 
 juce::File lineFolder (FolderKey key)
@@ -30,8 +30,8 @@ juce::File lineFolder (FolderKey key)
     return juce::File (getFolderPath (getLineFolders(), key));
 }
 
-juce::String singleBankExtension()  { return g_isMordaLine ? "Mordatrone" : "tarqa"; }
-juce::String multiBankExtension()   { return g_isMordaLine ? "Mordatronemulti" : "tarqamulti"; }
+juce::String singleBankExtension()  { return LinePolicy::current().singleBankExtension(); }
+juce::String multiBankExtension()   { return LinePolicy::current().multiBankExtension(); }
 
 bool isUnitConnected()
 {
@@ -114,18 +114,37 @@ bool isBankFileOfCurrentLine (const juce::File& file)
     return std::make_unique<TarqaDat>()->load (file.getFullPathName()) == 0;
 }
 
-/** The remembered import folder, unless it is gone or in the other line's folders. */
+/** The folders of a line: the parent of its Patch folder. */
+juce::File folderTreeOf (const FolderMap& folders)
+{
+    return juce::File (getFolderPath (folders, FolderKeys::patch)).getParentDirectory();
+}
+
+bool liesInOtherLinesFolders (const juce::File& folder)
+{
+    const auto ownTree = folderTreeOf (getLineFolders());
+
+    for (const auto* folders : { &g_tarqaFolders, &g_mordaFolders })
+    {
+        const auto tree = folderTreeOf (*folders);
+
+        if (tree != ownTree && (folder == tree || folder.isAChildOf (tree)))
+            return true;
+    }
+
+    return false;
+}
+
+/** The remembered import folder, unless it is gone or in another line's folders. */
 juce::File importStartFolder()
 {
     const auto remembered = getLastImportBankPath();
-    const auto& otherLine = g_isMordaLine ? g_tarqaFolders : g_mordaFolders;
-    const auto otherTree = juce::File (getFolderPath (otherLine, FolderKeys::patch)).getParentDirectory();
 
     if (remembered.isNotEmpty())
     {
         const juce::File folder (remembered);
 
-        if (folder.exists() && folder != otherTree && ! folder.isAChildOf (otherTree))
+        if (folder.exists() && ! liesInOtherLinesFolders (folder))
             return folder;
     }
 
@@ -217,8 +236,8 @@ juce::String chooseExistingFile (const juce::String& title, const juce::String& 
 
 juce::StringArray chooseImportFiles (const juce::String& pattern, const juce::File& startFolder)
 {
-    const juce::String title = g_isMordaLine ? "Choose one or more banks (.mordatrone & .mordatronemulti) to import."
-                                             : "Choose one or more banks (.tarqa & .tarqamulti) to import.";
+    const juce::String title = "Choose one or more banks (." + singleBankExtension().toLowerCase() + " & ."
+                             + multiBankExtension().toLowerCase() + ") to import.";
 
     if (installedDialogs.chooseImportFiles)
         return installedDialogs.chooseImportFiles (title, pattern, startFolder);
@@ -364,7 +383,8 @@ void backupUnit (int deviceType, SequenceOutcome outcome)
     if (backupHoldsMultis (deviceType))
         multis.addRange ({ 0, UnitBackupImage::numMultis });
 
-    unitBackup (singles, multis, g_isMordaLine, &image, releasingImageWhenDone (std::move (outcome)));
+    unitBackup (singles, multis, LinePolicy::current().backsUpArpPhrase(), &image,
+                releasingImageWhenDone (std::move (outcome)));
 }
 
 juce::String chooseRestoreFile (int deviceType)
@@ -422,5 +442,6 @@ void restoreUnit (int deviceType, SequenceOutcome outcome)
         return;
     }
 
-    unitRestore (g_isMordaLine, theBackupImage(), releasingImageWhenDone (std::move (outcome)));
+    unitRestore (LinePolicy::current().backsUpArpPhrase(), theBackupImage(),
+                 releasingImageWhenDone (std::move (outcome)));
 }

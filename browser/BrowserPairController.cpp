@@ -2,7 +2,7 @@
 
 #include "BankCommands.h"
 #include "MyPatchBrowserv2.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 
 BrowserPairController theBrowserPair;
@@ -75,7 +75,7 @@ void postClearPane (MyPatchBrowserv2* pane)
 juce::String internalPatchText (const char* verb)
 {
     return juce::String ("It is not possible to ") + verb + " an internal "
-         + (g_isMordaLine ? "Mordatrone" : "Tarqatrone") + " patch.";
+         + LinePolicy::current().displayName() + " patch.";
 }
 
 bool showsInstrumentBank (const MyPatchBrowserv2& pane)

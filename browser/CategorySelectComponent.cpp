@@ -3,7 +3,7 @@
 
 #include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 
 using CategorySelectComponent = MyTableListComponent::CategorySelectComponent;
 
@@ -18,7 +18,7 @@ CategorySelectComponent::CategorySelectComponent (MyTableListComponent& owner)
     comboBox.addListener (this);
     comboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
     comboBox.setWantsKeyboardFocus (false);
-    mordaLine = g_isMordaLine;
+    mordaLine = LinePolicy::current().line() == LinePolicy::Line::mordatrone;   // whose category list it holds
     fill();
 }
 

@@ -3,7 +3,7 @@
 #include "banks/manager/BankDatManager.h"
 #include "banks/files/FavFile.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"
 #include "link/unit/UnitOperations.h"
@@ -11,6 +11,19 @@
 namespace
 {
 const char* const favouritesRefusal = "This action is not allowed in the Favorites list.";
+
+/** The saved path of a bank-file location kind, in the left or the right pane. */
+juce::String rememberedSetting (int kind, bool left)
+{
+    switch (kind)
+    {
+        case 0:  return left ? getLastLocalPathL()       : getLastLocalPathR();
+        case 2:  return left ? getLastLocalPathML()      : getLastLocalPathMR();
+        case 4:  return left ? getLastLocalPathLMorda()  : getLastLocalPathRMorda();
+        case 6:  return left ? getLastLocalPathMLMorda() : getLastLocalPathMRMorda();
+        default: return {};
+    }
+}
 
 std::unique_ptr<MyImageButton> makePaneButton (const juce::String& caption, const juce::String& tooltip,
                                                juce::Rectangle<int> bounds, bool withPictures)
@@ -80,16 +93,10 @@ MyPatchBrowserv2::MyPatchBrowserv2 (PatchBrowser_callback* ownerToUse, bool left
     }
 
     // Only the current line's paths; the other line's fill when it is first shown.
-    if (g_isMordaLine)
-    {
-        rememberedLocations[4].path = isLeft ? getLastLocalPathLMorda() : getLastLocalPathRMorda();
-        rememberedLocations[6].path = isLeft ? getLastLocalPathMLMorda() : getLastLocalPathMRMorda();
-    }
-    else
-    {
-        rememberedLocations[0].path = isLeft ? getLastLocalPathL() : getLastLocalPathR();
-        rememberedLocations[2].path = isLeft ? getLastLocalPathML() : getLastLocalPathMR();
-    }
+    const int singleFiles = LinePolicy::current().firstLocationKind();
+
+    for (const int kind : { singleFiles, singleFiles + 2 })
+        rememberedLocations[(size_t) kind].path = rememberedSetting (kind, isLeft);
 
     runKeyJob = [this] (std::function<void()> job)
     {
@@ -116,7 +123,7 @@ juce::String MyPatchBrowserv2::patchFolder() const
 
 int MyPatchBrowserv2::currentFileKind() const
 {
-    return (g_isMordaLine ? 4 : 0) + (bankMode == 1 ? 2 : 0);
+    return LinePolicy::current().firstLocationKind() + (bankMode == 1 ? 2 : 0);
 }
 
 void MyPatchBrowserv2::resized()
@@ -271,25 +278,25 @@ void MyPatchBrowserv2::setBankMode (int mode)
     tilesView->setWantsKeyboardFocus (true);
     listView->setWantsKeyboardFocus (true);
     listView->multi = (mode == 1);
-    searchBar->refreshCategoryList (mode == 1, g_isMordaLine);
+    searchBar->refreshCategoryList (MyTableListComponent::lineCategories (mode == 1));
 }
 
 void MyPatchBrowserv2::resetToComputerSource()
 {
     sourceChanged (0);
-    searchBar->refreshCategoryList (bankMode == 1, g_isMordaLine);
+    searchBar->refreshCategoryList (MyTableListComponent::lineCategories (bankMode == 1));
 }
 
 void MyPatchBrowserv2::reloadSource()
 {
     sourceChanged (source);
-    searchBar->refreshCategoryList (bankMode == 1, g_isMordaLine);
+    searchBar->refreshCategoryList (MyTableListComponent::lineCategories (bankMode == 1));
 }
 
 void MyPatchBrowserv2::updateSourceTooltip()
 {
     searchBar->viewSwitch.repaint();
-    locationBar->sourceSwitch.setTooltip (g_isMordaLine ? "Computer/Mordatrone Selector - Select the source to browse."
-                                                        : "Computer/Tarqatrone Selector - Select the source to browse.");
+    locationBar->sourceSwitch.setTooltip ("Computer/" + LinePolicy::current().displayName()
+                                          + " Selector - Select the source to browse.");
     locationBar->sourceSwitch.repaint();
 }

@@ -7,7 +7,7 @@
 #include "banks/files/FactoryFiles.h"
 #include "banks/files/FavFile.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/files/UserFolders.h"
 #include "link/unit/UnitOperations.h"
 
@@ -183,7 +183,7 @@ void MyPatchBrowserv2::bankListReceived (juce::StringArray names)
     if (bankMode == 1)
     {
         for (int i = 0; 2 * i + 8 < count; ++i)
-            locationBar->addLocation (menu, i, getMultiBankLabel (i), g_isMordaLine ? 7 : 3);
+            locationBar->addLocation (menu, i, getMultiBankLabel (i), currentFileKind() + 1);
     }
     else
     {
@@ -194,7 +194,7 @@ void MyPatchBrowserv2::bankListReceived (juce::StringArray names)
                           [] (const auto& a, const auto& b) { return a.first.compare (b.first) < 0; });
 
         for (const auto& [label, index] : labels)
-            locationBar->addLocation (menu, index, label, g_isMordaLine ? 5 : 1);
+            locationBar->addLocation (menu, index, label, currentFileKind() + 1);
     }
 
     locationBar->addLocation (menu, count, "Favorites", LocationRecord::favouritesKind);
@@ -379,8 +379,9 @@ void MyPatchBrowserv2::selectRememberedLocation()
 
         for (const auto& record : locations)
         {
-            const bool matches = (! g_isMordaLine && showingFavourites) ? record.kind == LocationRecord::favouritesKind
-                                                                        : (record.kind == unitKind && record.bank == wantedBank);
+            const bool matches = (LinePolicy::current().returnsToUnitFavourites() && showingFavourites)
+                                     ? record.kind == LocationRecord::favouritesKind
+                                     : (record.kind == unitKind && record.bank == wantedBank);
             if (matches)
             {
                 locationBar->pathCombo.setSelectedId (record.itemId, juce::sendNotificationAsync);

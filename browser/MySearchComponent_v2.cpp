@@ -2,7 +2,7 @@
 
 #include "widgets/MyFileBrowserLookAndFeel.h"
 #include "banks/model/ConstantTables.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 namespace
@@ -108,7 +108,7 @@ void MySearchComponent_v2::setFindByMode (bool favourites)
     if (! favourites)
     {
         items.add ("Category");
-        if (g_isMordaLine)
+        if (LinePolicy::current().hasDesigners())
             items.add ("Designer");
         items.add ("Color");
     }
@@ -119,7 +119,11 @@ void MySearchComponent_v2::setFindByMode (bool favourites)
 
 void MySearchComponent_v2::refreshCategoryList (bool multi, bool secondLine)
 {
-    const auto& list = getCategoryList (multi, secondLine);
+    refreshCategoryList (getCategoryList (multi, secondLine));
+}
+
+void MySearchComponent_v2::refreshCategoryList (const juce::StringArray& list)
+{
     if (categoryCombo.getNumItems() == list.size())
         return;
 

@@ -39,6 +39,7 @@ public:
     /** Fills the category list for the mode and line, unless it already holds
         as many entries as the new list. */
     void refreshCategoryList (bool multi, bool secondLine);
+    void refreshCategoryList (const juce::StringArray& list);
 
     /** Empties the text field and its undo history. */
     void clearSearchText();

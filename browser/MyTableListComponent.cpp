@@ -3,7 +3,7 @@
 #include "widgets/PaletteColour.h"
 #include "widgets/WaitingWindow.h"
 #include "banks/model/ConstantTables.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 
 #include <algorithm>
@@ -117,7 +117,7 @@ void MyTableListComponent::refresh()
     auto& header = table.getHeader();
     header.setColumnVisible (numberColumn, true);
     header.setColumnVisible (nameColumn, true);
-    header.setColumnVisible (designerColumn, ! favouritesMode && g_isMordaLine.load());
+    header.setColumnVisible (designerColumn, ! favouritesMode && LinePolicy::current().hasDesigners());
     header.setColumnVisible (categoryColumn, ! favouritesMode);
     header.setColumnVisible (colourColumn, ! favouritesMode);
 
@@ -129,7 +129,7 @@ void MyTableListComponent::refresh()
 int MyTableListComponent::getColumnAutoSizeWidth (int columnId)
 {
     const auto name = table.getHeader().getColumnName (columnId);
-    const bool morda = g_isMordaLine;
+    const bool designers = LinePolicy::current().hasDesigners();
     const int scrollBar = table.getViewport() != nullptr ? table.getViewport()->getScrollBarThickness() : 0;
 
     if (name == "#")
@@ -141,11 +141,11 @@ int MyTableListComponent::getColumnAutoSizeWidth (int columnId)
             return 640 - scrollBar;
 
         const int width = getWidth() > 0 ? table.getWidth() - scrollBar - 202 : 472;
-        return morda ? width - 120 : width;
+        return designers ? width - 120 : width;
     }
 
     if (name == "Designer")
-        return morda ? 120 : 80;
+        return designers ? 120 : 80;
 
     if (name == "Category")
         return 120;
@@ -164,7 +164,7 @@ void MyTableListComponent::paintRowBackground (juce::Graphics& g, int row, int, 
         return;
 
     if (shown[(size_t) row].selected)
-        g.setColour (g_isMordaLine ? juce::Colour (0x7f00bbb4) : juce::Colour (0xff683c2b));
+        g.setColour (juce::Colour (LinePolicy::current().selectedRowColour()));
     else
         g.setColour ((row % 2) == 1 ? oddRowColour : evenRowColour);
 
@@ -250,7 +250,8 @@ juce::Component* MyTableListComponent::refreshComponentForCell (int row, int col
         if (cell == nullptr)
             cell = new CategorySelectComponent (*this);
 
-        cell->update (row, columnId, multi, g_isMordaLine);
+        // The cell keeps the line its list belongs to, so that it refills after a switch.
+        cell->update (row, columnId, multi, LinePolicy::current().line() == LinePolicy::Line::mordatrone);
         cell->position = item.position;
         return cell;
     }
@@ -452,7 +453,7 @@ void MyTableListComponent::setRowCategory (int row, int index)
     }
 
     auto& shown = shownRows();
-    const auto& categories = getCategoryList (multi, g_isMordaLine);
+    const auto& categories = lineCategories (multi);
 
     if (row < 0 || row >= (int) shown.size() || index < 0 || index >= categories.size())
         return;
@@ -466,6 +467,12 @@ std::string MyTableListComponent::getRowCategory (int row) const
 {
     const auto& shown = shownRows();
     return row >= 0 && row < (int) shown.size() ? shown[(size_t) row].category : std::string();
+}
+
+const juce::StringArray& MyTableListComponent::lineCategories (bool multi)
+{
+    // The bank model keeps its category tables by line.
+    return getCategoryList (multi, LinePolicy::current().line() == LinePolicy::Line::mordatrone);
 }
 
 void MyTableListComponent::setEditable (bool editable)
@@ -538,7 +545,7 @@ void MyTableListComponent::search (int kind, const juce::String& text, int colou
     }
     else if (kind == 2)
     {
-        if (! getCategoryList (multi, g_isMordaLine).contains (text))
+        if (! lineCategories (multi).contains (text))
         {
             postStatusText (emptyFieldText);
             return;

@@ -77,6 +77,9 @@ public:
     void setRowCategory (int row, int index);
     std::string getRowCategory (int row) const;
 
+    /** The current line's category names for single (or multi) patches. */
+    static const juce::StringArray& lineCategories (bool multi);
+
     /** The slot numbers (favourites positions) of the selected shown rows:
         what every command and drop hands to the model. */
     juce::SparseSet<int> getSelectedSlots() const;

@@ -1,7 +1,7 @@
 #include "browser/MyTableviewBox.h"
 
 #include "widgets/ScaledPictures.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 #include "browser/MyTableListComponent.h"
 #include "resources/Embedded.h"
@@ -265,7 +265,7 @@ void MyPatchTableItem::paint (juce::Graphics& g)
     if (selected)
     {
         const int a = juce::Desktop::getInstance().getGlobalScaleFactor() < 1.0f ? 1 : 0;
-        g.setColour (g_isMordaLine ? juce::Colour (0xff005d59) : juce::Colour (0xff683c2b));
+        g.setColour (juce::Colour (LinePolicy::current().selectedTileColour()));
         g.fillRect (0, 0, getWidth() - a, getHeight() - a);
     }
 

@@ -1,7 +1,7 @@
 #include "ListShowTypeSwitch.h"
 
 #include "widgets/ScaledPictures.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 ListShowTypeSwitch::ListShowTypeSwitch()
@@ -44,7 +44,7 @@ void ListShowTypeSwitch::paint (juce::Graphics& g)
     ScaledPictures::draw (g, Embedded::picture (largePictures ? "view_switch_large" : "view_switch_small"),
                           juce::Rectangle<float> (0.0f, 5.0f, 84.0f, 30.0f), place);
 
-    const auto indicator = isEnabled() ? juce::String ("indicator_") + Embedded::lineName (g_isMordaLine)
+    const auto indicator = isEnabled() ? juce::String ("indicator_") + LinePolicy::current().pictureName()
                                        : juce::String ("indicator_disabled");
     ScaledPictures::draw (g, Embedded::picture (indicator),
                           juce::Rectangle<float> (0.0f, showType == 0 ? 5.0f : 20.0f, 12.0f, 16.0f), place);

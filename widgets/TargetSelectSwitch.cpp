@@ -1,7 +1,7 @@
 #include "TargetSelectSwitch.h"
 
 #include "widgets/ScaledPictures.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 TargetSelectSwitch::TargetSelectSwitch()
@@ -27,7 +27,7 @@ void TargetSelectSwitch::mouseDown (const juce::MouseEvent& event)
 void TargetSelectSwitch::paint (juce::Graphics& g)
 {
     const auto place = juce::RectanglePlacement (juce::RectanglePlacement::yTop);
-    const auto highlight = Embedded::picture (juce::String ("source_highlight_") + Embedded::lineName (g_isMordaLine));
+    const auto highlight = Embedded::picture (juce::String ("source_highlight_") + LinePolicy::current().pictureName());
     const auto plain = Embedded::picture ("source_plain");
 
     g.setColour (juce::Colours::white);

@@ -9,3 +9,17 @@ juce::String MordaLinePolicy::displayName() const { return "Mordatrone"; }
 //==============================================================================
 // Windows
 
+juce::String MordaLinePolicy::pictureName() const          { return "morda"; }
+juce::String MordaLinePolicy::lineTag() const              { return "MORDATRONE"; }
+juce::String MordaLinePolicy::singleBankExtension() const  { return "Mordatrone"; }
+juce::String MordaLinePolicy::multiBankExtension() const   { return "Mordatronemulti"; }
+
+juce::String MordaLinePolicy::updaterPowerUpText() const
+{
+    return "Power up your Mordatrone while holding the ARP ON + ARP LATCH buttons.";
+}
+
+juce::String MordaLinePolicy::updaterReleaseText() const
+{
+    return "When you see the ORVEK logo, release the buttons.";
+}

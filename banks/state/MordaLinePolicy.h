@@ -16,4 +16,19 @@ public:
     //==============================================================================
     // Windows
 
+    juce::String pictureName() const override;
+    juce::String lineTag() const override;
+    bool connectsOverSerial() const override             { return true; }
+    bool hasDesigners() const override                   { return true; }
+    int firstLocationKind() const override               { return 4; }
+    bool returnsToUnitFavourites() const override        { return false; }
+    juce::uint32 selectedRowColour() const override      { return 0x7f00bbb4; }
+    juce::uint32 selectedTileColour() const override     { return 0xff005d59; }
+    juce::String singleBankExtension() const override;
+    juce::String multiBankExtension() const override;
+    bool backsUpArpPhrase() const override               { return true; }
+    bool updatesFirmwareOverSerial() const override      { return true; }
+    juce::uint32 updaterColour() const override          { return 0xff00c8c8; }
+    juce::String updaterPowerUpText() const override;
+    juce::String updaterReleaseText() const override;
 };
