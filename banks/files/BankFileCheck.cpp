@@ -169,6 +169,11 @@ juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
     return {};
 }
 
+juce::String cutShortProblem()
+{
+    return cutShort;
+}
+
 juce::String problemText (const juce::String& path, const juce::String& problem)
 {
     return "The bank file " + fileNameOf (path) + " " + problem + ".";

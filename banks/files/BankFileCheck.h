@@ -15,6 +15,9 @@ namespace BankFileCheck
         short or damaged"). zip must be opened over the same bytes. */
     juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile& zip, bool isMulti);
 
+    /** What tarqaArchiveProblem says of an archive without its directory record. */
+    juce::String cutShortProblem();
+
     /** The same for the bytes of a Mordatrone bank file: its tag names the
         kind and every record of its index lies inside the file. */
     juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti);

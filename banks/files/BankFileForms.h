@@ -37,7 +37,9 @@ namespace BankFileForms
 
             juce::MemoryBlock bytes;
 
-            if (! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes))
+            // Sized once from the file's length: growing the block step by step copied it a dozen times.
+            if (in.getTotalLength() > BankFileLimits::maxBankFileBytes
+                 || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes, in.getTotalLength()))
                 return -1;
 
             const auto problem = BankFileCheck::mordaBankProblem (bytes, isMulti);
@@ -65,6 +67,16 @@ namespace BankFileForms
 
         bank.factoryFlag = isFactoryFile ? 1 : 0;
         juce::MemoryInputStream archiveStream (bytes, false);
+
+        // Without a directory record the file is cut short: JUCE's reader would
+        // find no entries, but only after a search that costs far more than
+        // reading the file.
+        if (! ZipIntegrity::mayHaveDirectory (archiveStream))
+        {
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::cutShortProblem()));
+            return -1;
+        }
+
         juce::ZipFile zip (archiveStream);
 
         // A damaged entry refuses the whole file: nothing of it is read.

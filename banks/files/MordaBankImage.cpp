@@ -9,14 +9,37 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
     entryBytes = bytesPerEntry;
     count = 0;
 
+    data = nullptr;
+    dataSize = 0;
+    file.reset();
+
     // The stream is a regular file or a block in memory, whose remaining length is real.
-    if (in.getNumBytesRemaining() > BankFileLimits::maxBankFileBytes
-         || ! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes, in.getNumBytesRemaining())
-         || size() < headerBytes)
+    const auto remaining = in.getNumBytesRemaining();
+
+    if (remaining > BankFileLimits::maxBankFileBytes)
+        return false;
+
+    // Bank files and backup entries are read into memory first: a copy of
+    // megabytes per bank would be the largest cost of reading one.
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&in))
+    {
+        data = static_cast<const uint8_t*> (memory->getData()) + memory->getPosition();
+        dataSize = remaining;
+        memory->setPosition (memory->getPosition() + remaining);
+    }
+    else
+    {
+        if (! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes, remaining))
+            return false;
+
+        data = static_cast<const uint8_t*> (file.getData());
+        dataSize = (juce::int64) file.getSize();
+    }
+
+    if (size() < headerBytes)
         return false;
 
     // The tag is the text up to the first zero byte, or all 16 bytes.
-    const auto* data = bytes();
     size_t tagLength = 0;
 
     while (tagLength < (size_t) tagBytes && data[tagLength] != 0)

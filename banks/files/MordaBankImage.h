@@ -35,8 +35,11 @@ namespace MordaBankFormat
 class MordaBankImage
 {
 public:
+    MordaBankImage() = default;
+
     /** Reads the stream (at most the largest bank file) and checks header and
-        index; false refuses the file. */
+        index; false refuses the file. A stream over memory is not copied: the
+        image refers to its bytes, which must outlive the image. */
     bool read (juce::InputStream& in, const char* tag, int entryBytes);
 
     uint8_t getFlag() const noexcept  { return flag; }
@@ -96,14 +99,18 @@ public:
     static std::atomic<juce::int64> extensionBytesRead;
 
 private:
-    juce::MemoryBlock file;
+    juce::MemoryBlock file;                    // the bytes, when read from a stream not in memory
+    const uint8_t* data = nullptr;             // the file's bytes: file's own or the memory stream's
+    juce::int64 dataSize = 0;
     uint8_t flag = 0;
     int count = 0;
     int entryBytes = 0;
     juce::int64 dataBase = 0;
 
-    const uint8_t* bytes() const noexcept  { return static_cast<const uint8_t*> (file.getData()); }
-    juce::int64 size() const noexcept      { return (juce::int64) file.getSize(); }
+    const uint8_t* bytes() const noexcept  { return data; }
+    juce::int64 size() const noexcept      { return dataSize; }
+
+    JUCE_DECLARE_NON_COPYABLE (MordaBankImage)
 };
 
 /** Writes the 29-byte header with the data base that follows count entries

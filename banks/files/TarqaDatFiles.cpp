@@ -186,7 +186,7 @@ int readMordaRecord (juce::InputStream& record, MordaPatchSlot& slot, PatchExten
     // bytes but not the block; nothing beyond that is read.
     constexpr auto largestRecord = patchBytes + BankFileLimits::maxExtensionBlockBytes;
     juce::MemoryBlock bytes;
-    const bool whole = readStreamLimited (record, bytes, largestRecord);
+    const bool whole = readStreamLimited (record, bytes, largestRecord, record.getNumBytesRemaining());
 
     const auto total = (juce::int64) bytes.getSize();
     const auto* data = static_cast<const uint8_t*> (bytes.getData());

@@ -100,19 +100,25 @@ namespace
         entry is missing stays as it was, one whose entry does not parse stays
         empty (as a bank file that fails to load). */
     template <class Bank, class Clear>
-    void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, Clear clear)
+    void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, Clear clear,
+                             const std::vector<juce::MemoryBlock>* checked)
     {
         const auto index = findZipEntry (zip, name);
 
         if (index < 0)
             return;
 
+        // A checked entry is read where it is kept: a bank is megabytes.
+        const auto* kept = checkedZipEntry (zip, index, checked);
         juce::MemoryBlock bytes;
 
-        if (! readZipEntryLimited (zip, index, (int) BankFileLimits::maxBankFileBytes, bytes))
+        if (kept != nullptr && (juce::int64) kept->getSize() > BankFileLimits::maxBankFileBytes)
             return;
 
-        juce::MemoryInputStream in (bytes, false);
+        if (kept == nullptr && ! readZipEntryLimited (zip, index, (int) BankFileLimits::maxBankFileBytes, bytes))
+            return;
+
+        juce::MemoryInputStream in (kept != nullptr ? *kept : bytes, false);
 
         if (bank.readMordaBank (in) != 0)
             clear();
@@ -162,22 +168,30 @@ bool UnitBackupImage::load (const juce::String& path)
     if (in.failedToOpen())
         return false;
 
-    juce::ZipFile zip (in);
-
     // A damaged entry refuses the whole backup: nothing of it may reach a unit.
     RegularFileInputStream checkStream (file);
     juce::String damagedEntry;
 
-    if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry))
+    // Without a directory record the archive has no entries, so it holds no
+    // backup: JUCE's reader would find that only after a search that costs
+    // far more than reading the file.
+    if (! checkStream.failedToOpen() && ! ZipIntegrity::mayHaveDirectory (in))
+        return false;
+
+    juce::ZipFile zip (in);
+    std::vector<juce::MemoryBlock> entries;
+
+    if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry, &entries))
     {
         damageText = ZipIntegrity::damagedFileText (path, damagedEntry);
         return false;
     }
 
-    return readArchive (zip);
+    // Each entry was inflated once, for its checksum; the readers take those bytes.
+    return readArchive (zip, &entries);
 }
 
-bool UnitBackupImage::readArchive (juce::ZipFile& zip)
+bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
 {
     const bool morda = g_isMordaLine;
     bool holdsBackup = false;
@@ -204,7 +218,7 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip)
     // refuses the file rather than wiping the instrument's list.
     if (findZipEntry (zip, BackupFormat::favouritesEntry) >= 0)
     {
-        const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes);
+        const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes, checked);
 
         if (! favourites.loadFromXml (text))
         {
@@ -214,36 +228,36 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip)
     }
 
     if (morda)
-        readMordaBanks (zip);
+        readMordaBanks (zip, checked);
     else
-        readTarqaBanks (zip);
+        readTarqaBanks (zip, checked);
 
     for (int table = 0; table < numMicroTunings; ++table)
         readZipEntryToBuffer ({}, microTuningName (table), &microTunings[table].length, zip,
-                              microTunings[table].data, MicroTuningRecord::capacityBytes);
+                              microTunings[table].data, MicroTuningRecord::capacityBytes, checked);
 
     if (morda)
-        readArpPhraseEntry ({}, BackupFormat::arpPhraseEntry, zip, arpPhrase);
+        readArpPhraseEntry ({}, BackupFormat::arpPhraseEntry, zip, arpPhrase, BackupFormat::maxArpPhraseBytes, checked);
 
     return true;
 }
 
-void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip)
+void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
 {
     for (int bank = 0; bank < numBanks; ++bank)
-        banks[bank].readZipEntries (zip, bankName (bank) + "/");
+        banks[bank].readZipEntries (zip, bankName (bank) + "/", checked);
 
     for (int multi = 0; multi < numMultis; ++multi)
-        multis[multi].readZipEntries (zip, multiName (multi) + "/");
+        multis[multi].readZipEntries (zip, multiName (multi) + "/", checked);
 }
 
-void UnitBackupImage::readMordaBanks (juce::ZipFile& zip)
+void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
 {
     for (int bank = 0; bank < numBanks; ++bank)
-        readMordaBankEntry (zip, bankName (bank), banks[bank], [this, bank] { banks[bank].clearSlots(); });
+        readMordaBankEntry (zip, bankName (bank), banks[bank], [this, bank] { banks[bank].clearSlots(); }, checked);
 
     for (int multi = 0; multi < numMultis; ++multi)
-        readMordaBankEntry (zip, multiName (multi), multis[multi], [this, multi] { multis[multi].clear(); });
+        readMordaBankEntry (zip, multiName (multi), multis[multi], [this, multi] { multis[multi].clear(); }, checked);
 }
 
 bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now)
@@ -354,12 +368,12 @@ bool writeBackupArchive (UnitBackupImage& image, juce::String path)
 }
 
 void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
-                         std::vector<uint8_t>& out, int maxBytes)
+                         std::vector<uint8_t>& out, int maxBytes, const std::vector<juce::MemoryBlock>* checked)
 {
     const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;
 
-    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes))
+    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes, checked))
         return;
 
     const auto* data = static_cast<const uint8_t*> (bytes.getData());

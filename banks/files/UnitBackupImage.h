@@ -51,8 +51,9 @@ public:
         the current line's layout, holds the other line's banks, or its
         favourites cannot be read (a restore would wipe the instrument's list).
         The image is reset again on false, so nothing half-read is ever used.
-        Entries that do not fit their destination are skipped. */
-    bool readArchive (juce::ZipFile& zip);
+        Entries that do not fit their destination are skipped.
+        checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
+    bool readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked = nullptr);
 
     /** Adds the entries of the current line's backup file, stamped with the
         given local time; false when a bank could not be encoded. */
@@ -70,8 +71,8 @@ public:
     juce::String damageText;
 
 private:
-    void readTarqaBanks (juce::ZipFile& zip);
-    void readMordaBanks (juce::ZipFile& zip);
+    void readTarqaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked);
+    void readMordaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked);
 
     JUCE_DECLARE_NON_COPYABLE (UnitBackupImage)
 };
@@ -121,7 +122,8 @@ bool writeBackupArchive (UnitBackupImage& image, juce::String path);
     otherwise, or when the entry is longer than maxBytes or cannot be read,
     out stays as it was. */
 void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
-                         std::vector<uint8_t>& out, int maxBytes = BackupFormat::maxArpPhraseBytes);
+                         std::vector<uint8_t>& out, int maxBytes = BackupFormat::maxArpPhraseBytes,
+                         const std::vector<juce::MemoryBlock>* checked = nullptr);
 
 /** The local time as ISO 8601 text with separators, milliseconds and the
     UTC offset as sign, hours and minutes ("2025-01-01T12:00:00.000+08:00"). */

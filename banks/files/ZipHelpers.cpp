@@ -48,12 +48,11 @@ bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::Mem
         return false;
 
     // An entry the check kept is taken as it was checked; any other is read again.
-    if (checked != nullptr && checked->size() == (size_t) zip.getNumEntries()
-         && (juce::int64) (*checked)[(size_t) index].getSize() == entry->uncompressedSize)
+    if (const auto* kept = checkedZipEntry (zip, index, checked))
     {
         // An empty entry stays as reset: JUCE's copy of an empty block hands memcpy a null pointer.
-        if (entry->uncompressedSize > 0)
-            out = (*checked)[(size_t) index];
+        if (kept->getSize() > 0)
+            out = *kept;
 
         return true;
     }
@@ -82,6 +81,17 @@ bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::Mem
     return true;
 }
 
+const juce::MemoryBlock* checkedZipEntry (juce::ZipFile& zip, int index, const std::vector<juce::MemoryBlock>* checked)
+{
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || checked == nullptr || checked->size() != (size_t) zip.getNumEntries()
+         || (juce::int64) (*checked)[(size_t) index].getSize() != entry->uncompressedSize)
+        return nullptr;
+
+    return &(*checked)[(size_t) index];
+}
+
 namespace
 {
     bool entryIsNamed (juce::ZipFile& zip, int index, const char* name)
@@ -100,13 +110,14 @@ int findZipEntry (juce::ZipFile& zip, const juce::String& name)
     return -1;
 }
 
-juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip, int maxBytes)
+juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip, int maxBytes,
+                               const std::vector<juce::MemoryBlock>* checked)
 {
     const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;
 
     // JUCE's string code is only safe on well-formed UTF-8, so other text is not taken.
-    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes)
+    if (index < 0 || ! readZipEntryLimited (zip, index, maxBytes, bytes, checked)
          || ! isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 
@@ -114,7 +125,8 @@ juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::Zip
 }
 
 void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
-                           juce::ZipFile& zip, void* buffer, unsigned capacity)
+                           juce::ZipFile& zip, void* buffer, unsigned capacity,
+                           const std::vector<juce::MemoryBlock>* checked)
 {
     if (length == nullptr || buffer == nullptr)
         return;
@@ -127,7 +139,7 @@ void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* len
         juce::MemoryBlock bytes;
 
         // Read whole before copying: a short or oversized entry never touches the buffer.
-        if (! entryIsNamed (zip, i, fullName.toRawUTF8()) || ! readZipEntryLimited (zip, i, limit, bytes))
+        if (! entryIsNamed (zip, i, fullName.toRawUTF8()) || ! readZipEntryLimited (zip, i, limit, bytes, checked))
             continue;
 
         if (bytes.getSize() > 0)

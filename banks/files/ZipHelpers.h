@@ -32,6 +32,10 @@ bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder);
 bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out,
                           const std::vector<juce::MemoryBlock>* checked = nullptr);
 
+/** The entry's bytes as checked holds them (see readZipEntryLimited), or
+    nullptr when they are not kept there. */
+const juce::MemoryBlock* checkedZipEntry (juce::ZipFile& zip, int index, const std::vector<juce::MemoryBlock>* checked);
+
 /** Index of the first entry named exactly name, compared byte by byte (an
     archive's names need not be valid UTF-8, and JUCE's string code can read
     past the end of one that is not); -1 when there is none. */
@@ -40,13 +44,15 @@ int findZipEntry (juce::ZipFile& zip, const juce::String& name);
 /** The whole text of the first entry named prefix + name, read as UTF-8
     (a leading byte-order mark is dropped); empty when there is none, or when
     it is longer than maxBytes, cannot be read whole or is not well-formed
-    UTF-8. */
+    UTF-8. checked as for readZipEntryLimited. */
 juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
-                               int maxBytes = 1024 * 1024);
+                               int maxBytes = 1024 * 1024, const std::vector<juce::MemoryBlock>* checked = nullptr);
 
 /** For every entry named prefix + name, in archive order (the last one
     wins), sets *length to its size and reads it into buffer. An entry longer
     than capacity, or one that cannot be read whole, is skipped and leaves
-    both as they were, so the buffer is never overrun. */
+    both as they were, so the buffer is never overrun. checked as for
+    readZipEntryLimited. */
 void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
-                           juce::ZipFile& zip, void* buffer, unsigned capacity);
+                           juce::ZipFile& zip, void* buffer, unsigned capacity,
+                           const std::vector<juce::MemoryBlock>* checked = nullptr);

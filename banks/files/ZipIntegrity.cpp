@@ -11,6 +11,7 @@ namespace
     constexpr uint32_t endOfDirectorySignature = 0x06054b50;
     constexpr uint32_t directoryEntrySignature = 0x02014b50;
     constexpr int directoryEntryBytes = 46;
+    constexpr int firstBlockBytes = 2 * 1024 * 1024;
 
     uint16_t readUInt16LE (const uint8_t* bytes) noexcept
     {
@@ -143,8 +144,10 @@ namespace
         const auto length = (size_t) expected.uncompressedSize;
         size_t filled = 0;
 
-        // Memory grows with the bytes that arrive, not with what the directory claims.
-        bytes.setSize (juce::jmin (length, (size_t) 65536));
+        // Memory grows with the bytes that arrive, not with what the directory
+        // claims, beyond the size of a whole bank file: one block for such an
+        // entry instead of a block copied at every doubling.
+        bytes.setSize (juce::jmin (length, (size_t) firstBlockBytes));
 
         // Decompressing streams may hand out less than asked for in one call.
         while (filled < length)
@@ -225,6 +228,39 @@ bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String&
         contents->swap (checked);
 
     return true;
+}
+
+bool mayHaveDirectory (juce::InputStream& archive)
+{
+    const auto length = archive.getTotalLength();
+    const auto startPosition = archive.getPosition();
+
+    if (length < 0)
+        return true;
+
+    // JUCE's search starts at most 22 bytes below its last megabyte.
+    const auto lowest = juce::jmax ((juce::int64) 0, length - 1048576 - 22);
+    constexpr int chunkBytes = 16384, overlap = 3;
+    juce::HeapBlock<uint8_t> chunk (chunkBytes + overlap);
+    bool found = false;
+
+    for (auto end = length; end > lowest && ! found;)
+    {
+        const auto start = juce::jmax (lowest, end - chunkBytes);
+        const auto wanted = (int) juce::jmin ((juce::int64) chunkBytes + overlap, length - start);
+
+        // A part that cannot be read is left to the readers to judge.
+        if (! archive.setPosition (start) || archive.read (chunk, wanted) != wanted)
+            found = true;
+
+        for (int i = 0; i + 4 <= wanted && ! found; ++i)
+            found = readUInt32LE (chunk + i) == endOfDirectorySignature;
+
+        end = start;
+    }
+
+    archive.setPosition (startPosition);
+    return found;
 }
 
 juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)

@@ -28,6 +28,14 @@ namespace ZipIntegrity
     bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry,
                        std::vector<juce::MemoryBlock>* contents = nullptr);
 
+    /** False when the archive cannot have a central directory for JUCE's
+        reader: no end-of-directory signature lies in the part of it that the
+        reader searches (its last megabyte), so the reader would find no
+        entries. That search refills an 8 KB buffer for every 22 bytes, a
+        copy of 400 MB for a file of a megabyte; this one reads the part
+        once. The stream's position is kept. */
+    bool mayHaveDirectory (juce::InputStream& archive);
+
     /** The sentence that names a damaged file and its bad entry, when known:
         "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */
     juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry);

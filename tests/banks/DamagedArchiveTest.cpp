@@ -108,6 +108,43 @@ TEST (DamagedArchive, EveryEntryIsCheckedAgainstTheDirectory)
     EXPECT_TRUE (check (juce::MemoryBlock ("not a zip", 9), damaged));
 }
 
+TEST (DamagedArchive, OnlyArchivesWithoutADirectoryForJuceAreSeenAsSuch)
+{
+    // The quick search must never miss a record that JUCE's reader finds
+    // (its last megabyte and 22 bytes below it), or a readable file would be
+    // refused; bytes after the record move it away from the end.
+    const auto archive = tarqaBankArchive (0);
+    const juce::int64 searched = 1048576;
+
+    struct Case { const char* what; juce::int64 trailingBytes; bool mayHave; int juceEntries; };
+    const Case cases[] = { { "whole archive", 0, true, 4 },
+                           { "record at the end of JUCE's search", searched - 23, true, 4 },
+                           { "record just below JUCE's search", searched - 10, true, 0 },
+                           { "record below both searches", searched + 64, false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock bytes (archive);
+        bytes.setSize (archive.getSize() + (size_t) c.trailingBytes, true);
+        juce::MemoryInputStream in (bytes, false);
+        in.setPosition (7);
+
+        EXPECT_EQ (ZipIntegrity::mayHaveDirectory (in), c.mayHave);
+        EXPECT_EQ (in.getPosition(), 7);
+
+        juce::MemoryInputStream again (bytes, false);
+        EXPECT_EQ (juce::ZipFile (again).getNumEntries(), c.juceEntries);
+    }
+
+    // Bytes without any record, too short or empty.
+    for (const auto& text : { juce::String ("not a zip"), juce::String ("PK"), juce::String() })
+    {
+        juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+        EXPECT_FALSE (ZipIntegrity::mayHaveDirectory (in));
+    }
+}
+
 TEST (DamagedArchive, BankFileOpensEmptyAndDamagedWithTheFileUntouched)
 {
     ScopedLine line (false);

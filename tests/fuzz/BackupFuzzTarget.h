@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 #include "OpenPaths.h"
 
+#include "banks/files/ZipIntegrity.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,11 @@ namespace backupfuzz
     inline long long inflatedBytes (const uint8_t* data, size_t size)
     {
         juce::MemoryInputStream in (data, size, false);
+
+        // JUCE's search for a missing end record is slow; without one there are no entries.
+        if (! ZipIntegrity::mayHaveDirectory (in))
+            return 0;
+
         juce::ZipFile zip (in);
         long long total = 0;
 
@@ -70,7 +77,7 @@ namespace backupfuzz
         if (! first.addArchiveEntries (builder, juce::Time (2024, 0, 1, 0, 0)))
             fail ("write");
 
-        juce::MemoryOutputStream archive (4 * fuzz::writtenBankRoom);
+        auto& archive = fuzz::keptStream (1);
         builder.writeToStream (archive, nullptr);
 
         auto& second = image (1);

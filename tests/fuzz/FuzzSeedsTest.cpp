@@ -1,13 +1,13 @@
 // The fuzz targets' seeds must reach the readers they are for: a valid seed
 // opens through the target's own open path as the kind it is (one that reads
 // as an empty archive or bank would leave the target fuzzing the first
-// checks only), and a hostile seed holds the shape it is named for. The
-// hostile seeds are not opened here: their faults belong to the readers'
-// own tests.
+// checks only), and a hostile seed holds the shape it is named for and is
+// refused (or its harm left out) by that same path.
 #include "FuzzSeeds.h"
 #include "ListingInput.h"
 #include "OpenPaths.h"
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/MordaBankImage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,37 @@ protected:
 };
 
 int countPatches (TarqaDat& bank)  { return bank.countPatches(); }
+
+/** Lists a folder-listing seed's names, made with the system's calls as the
+    target makes them, and removes them the same way: juce::File cannot hold
+    a name that is not UTF-8, so its own removal would misread one. */
+juce::StringArray listSeed (const Seed& seed, const juce::File& file)
+{
+    const auto listing = listinginput::decode (static_cast<const uint8_t*> (seed.bytes.getData()), seed.bytes.getSize());
+    const auto listed = file.getSiblingFile ("listing_" + juce::String (seed.name));
+    const auto base = listed.getFullPathName().toStdString();
+    ::mkdir (base.c_str(), 0755);
+
+    if (listing.useSubFolder)
+        ::mkdir ((base + "/Sub").c_str(), 0755);
+
+    std::vector<std::string> made;
+
+    for (size_t i = 0; i < listing.names.size(); ++i)
+    {
+        made.push_back (base + (listing.useSubFolder && i % 2 == 1 ? "/Sub/" : "/") + listing.names[i]);
+        const int fd = ::open (made.back().c_str(), O_WRONLY | O_CREAT, 0644);
+        EXPECT_GE (fd, 0) << made.back();
+        ::close (fd);
+    }
+
+    const auto found = openpaths::listUserFolder (listed, listing.kind);
+
+    for (const auto& path : made)
+        ::unlink (path.c_str());
+
+    return found;
+}
 
 int holdings (UnitBackupImage& image)
 {
@@ -115,29 +146,74 @@ int readValidSeed (const std::string& target, const Seed& seed, const juce::File
     }
 
     if (target == "folder_listing")
-    {
-        // Made with the system's calls, as the target makes them.
-        const auto listing = listinginput::decode (static_cast<const uint8_t*> (seed.bytes.getData()), seed.bytes.getSize());
-        const auto listed = file.getSiblingFile ("listing_" + juce::String (seed.name));
-        const auto base = listed.getFullPathName().toStdString();
-        ::mkdir (base.c_str(), 0755);
-
-        if (listing.useSubFolder)
-            ::mkdir ((base + "/Sub").c_str(), 0755);
-
-        for (size_t i = 0; i < listing.names.size(); ++i)
-        {
-            const auto path = base + (listing.useSubFolder && i % 2 == 1 ? "/Sub/" : "/") + listing.names[i];
-            const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
-            EXPECT_GE (fd, 0) << path;
-            ::close (fd);
-        }
-
-        return openpaths::listUserFolder (listed, listing.kind).size();
-    }
+        return listSeed (seed, file).size();
 
     ADD_FAILURE() << "no open path for " << target;
     return 0;
+}
+
+/** Opens a hostile seed through the target's path: it must be refused with
+    nothing of it kept, or read with its harm left out. */
+void expectHostileSeedHandled (const std::string& target, const Seed& seed, const juce::File& file)
+{
+    const bool morda = target.rfind ("morda", 0) == 0 || target == "backup_morda";
+    const auto extensionBytesBefore = MordaBankImage::extensionBytesRead.load();
+
+    if (target == "tarqa_single" || target == "morda_single")
+    {
+        auto bank = std::make_unique<TarqaDat>();
+        EXPECT_EQ (openpaths::openSingleBank (*bank, file, morda), -1);
+        EXPECT_EQ (countPatches (*bank), 0);
+
+        // A damaged file says what is wrong; a bank whose blocks claim more than its file holds is refused whole.
+        EXPECT_EQ (bank->getDamageText().isEmpty(), seed.name == "shared_extension") << bank->getDamageText();
+    }
+    else if (target == "morda_multi")
+    {
+        auto bank = std::make_unique<MultiTarqaDat>();
+        EXPECT_EQ (openpaths::openMultiBank (*bank, file, morda), -1);
+        EXPECT_EQ (bank->countComplete(), 0);
+    }
+    else if (target == "backup_tarqa" || target == "backup_morda")
+    {
+        auto image = std::make_unique<UnitBackupImage>();
+        const bool read = openpaths::openBackup (*image, file, morda);
+
+        // Unreadable favourites refuse the backup; banks whose blocks overlap are read as empty banks.
+        EXPECT_EQ (read, seed.name == "shared_extension");
+        EXPECT_EQ (holdings (*image), 0);
+    }
+    else if (target == "favourites")
+    {
+        FavFile favourites;
+        EXPECT_FALSE (openpaths::openFavourites (favourites, seed.bytes.getData(), seed.bytes.getSize()));
+        EXPECT_TRUE (favourites.ids.empty());
+    }
+    else if (target == "settings")
+    {
+        resetSettings();
+        const auto defaults = getSettingsSnapshot().lastSizeFactor;
+        getSettingsFile().getParentDirectory().createDirectory();
+        getSettingsFile().replaceWithData (seed.bytes.getData(), seed.bytes.getSize());
+        openpaths::openSettings();
+        EXPECT_EQ (getSettingsSnapshot().lastSizeFactor, defaults);
+    }
+    else if (target == "folder_listing")
+    {
+        // The name that is not text is left out; the other one is listed where its ending matches.
+        for (const auto& path : listSeed (seed, file))
+        {
+            EXPECT_TRUE (path.endsWith ("/Bank 1.tarqa")) << path;
+            EXPECT_FALSE (path.contains (juce::String::repeatedString ("A", 200)));
+        }
+    }
+    else
+    {
+        ADD_FAILURE() << "no open path for " << target;
+    }
+
+    // No reader keeps more extension bytes than the file holds.
+    EXPECT_LE (MordaBankImage::extensionBytesRead.load() - extensionBytesBefore, (juce::int64) seed.bytes.getSize());
 }
 
 /** Read by hand from the layout (29-byte header, then the index), so the
@@ -228,7 +304,7 @@ void expectHostileShape (const std::string& target, const Seed& seed)
     }
 }
 
-TEST_P (FuzzSeeds, ValidSeedsOpenAsTheirKindAndHostileOnesHoldTheirShape)
+TEST_P (FuzzSeeds, ValidSeedsOpenAsTheirKindAndHostileOnesAreHandled)
 {
     const auto seeds = fuzzseeds::seedsFor (GetParam());
     int valid = 0;
@@ -241,6 +317,7 @@ TEST_P (FuzzSeeds, ValidSeedsOpenAsTheirKindAndHostileOnesHoldTheirShape)
         if (seed.hostile)
         {
             expectHostileShape (GetParam(), seed);
+            expectHostileSeedHandled (GetParam(), seed, fileFor (seed));
             continue;
         }
 

@@ -126,13 +126,24 @@ namespace fuzz
         AddressSanitizer each large block is mapped, faulted in and unmapped. */
     constexpr size_t writtenBankRoom = 4 * 1024 * 1024;
 
+    /** A stream for written files, emptied and kept from input to input (a
+        new block would be faulted in afresh each time): 0 for a bank, 1 for
+        a backup, which may be in use at the same time. */
+    inline juce::MemoryOutputStream& keptStream (int which)
+    {
+        static juce::MemoryOutputStream* streams[2] = { new juce::MemoryOutputStream (writtenBankRoom),
+                                                        new juce::MemoryOutputStream (4 * writtenBankRoom) };
+        streams[which]->reset();
+        return *streams[which];
+    }
+
     /** Writes bank as a Mordatrone bank file and reads that into again (emptied
         first), which must take it with the same factory flag. */
     template <class Bank>
     void mordaRoundTrip (Bank& bank, Bank& again)
     {
         emptyBank (again);
-        juce::MemoryOutputStream out (writtenBankRoom);
+        auto& out = keptStream (0);
 
         if (bank.writeMordaBank (out) != 0)
             fail ("write");
@@ -150,7 +161,7 @@ namespace fuzz
         emptyBank (again);
         juce::ZipFile::Builder builder;
         bank.addZipEntries (builder, {});
-        juce::MemoryOutputStream out (writtenBankRoom);
+        auto& out = keptStream (0);
 
         if (! builder.writeToStream (out, nullptr))
             fail ("write");

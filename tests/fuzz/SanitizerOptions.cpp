@@ -3,7 +3,11 @@
 // quarantine of 256 MB every allocation takes fresh pages (page faults and
 // zeroing were two thirds of a zip target's time). A smaller quarantine still
 // catches a use after free within the last 16 MB freed, which covers one input.
+// Blocks above 128 KB are mapped afresh for each allocation anyway; their
+// shadow is cleared in place rather than handed back to the system (above
+// 64 KB of shadow by default), so it is not faulted in again for the next
+// block at the same address.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=10";
+    return "quarantine_size_mb=16:malloc_context_size=10:clear_shadow_mmap_threshold=1073741824";
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/ZipIntegrity.h"
 
 #include <juce_core/juce_core.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -17,20 +19,43 @@ extern "C" size_t LLVMFuzzerMutate (uint8_t* data, size_t size, size_t maxSize);
 // and CRCs right, so the readers behind the zip layer see changed entries
 // instead of a damaged archive that the integrity check refuses. The rest
 // are plain byte mutations, for the zip layer itself.
+//
+// Its storage is kept from call to call: under AddressSanitizer every new
+// block above 128 KB is mapped afresh and faulted in page by page, which cost
+// more than the mutation itself.
 namespace zipmutator
 {
     struct Entry
     {
-        juce::String name;
+        std::string name;
         std::vector<uint8_t> bytes;
     };
 
     /** Largest total of entry bytes taken apart; beyond it the input is mutated as bytes. */
     constexpr juce::int64 maxEntryBytes = 8 * 1024 * 1024;
 
-    inline bool readEntries (const uint8_t* data, size_t size, std::vector<Entry>& entries)
+    /** The entries of the last input taken apart; only the first count are in use. */
+    struct Entries
     {
+        std::vector<Entry> all;
+        size_t count = 0;
+    };
+
+    inline Entries& storage()
+    {
+        static auto* entries = new Entries();
+        return *entries;
+    }
+
+    inline bool readEntries (const uint8_t* data, size_t size, Entries& entries)
+    {
+        entries.count = 0;
         juce::MemoryInputStream in (data, size, false);
+
+        // An archive without its end record has no entries; JUCE's search for it is slow.
+        if (! ZipIntegrity::mayHaveDirectory (in))
+            return false;
+
         juce::ZipFile zip (in);
         juce::int64 total = 0;
 
@@ -47,13 +72,28 @@ namespace zipmutator
             if (stream == nullptr)
                 return false;
 
-            juce::MemoryBlock block;
-            stream->readIntoMemoryBlock (block, (ssize_t) info->uncompressedSize);
-            const auto* bytes = static_cast<const uint8_t*> (block.getData());
-            entries.push_back ({ info->filename, std::vector<uint8_t> (bytes, bytes + block.getSize()) });
+            if (entries.count == entries.all.size())
+                entries.all.emplace_back();
+
+            auto& entry = entries.all[entries.count++];
+            entry.name = info->filename.toStdString();
+            entry.bytes.resize ((size_t) info->uncompressedSize);
+            size_t filled = 0;
+
+            while (filled < entry.bytes.size())
+            {
+                const auto got = stream->read (entry.bytes.data() + filled, (int) (entry.bytes.size() - filled));
+
+                if (got <= 0)
+                    break;
+
+                filled += (size_t) got;
+            }
+
+            entry.bytes.resize (filled);
         }
 
-        return ! entries.empty();
+        return entries.count > 0;
     }
 
     /** Mutates bytes in place with libFuzzer's own mutations, with room to grow. */
@@ -64,42 +104,145 @@ namespace zipmutator
         bytes.resize (LLVMFuzzerMutate (bytes.data(), size, bytes.size()));
     }
 
+    /** Writes the entries (indices into entries) as an archive of stored
+        entries, laid out as JUCE's writer lays it out; its size, or 0 when it
+        does not fit in maxSize. */
+    inline size_t writeStored (const Entries& entries, const std::vector<size_t>& order, uint8_t* out, size_t maxSize)
+    {
+        size_t total = 22;
+
+        for (auto i : order)
+        {
+            if (entries.all[i].name.size() > 0xffff)
+                return 0;
+
+            total += 30 + 46 + 2 * entries.all[i].name.size() + entries.all[i].bytes.size();
+        }
+
+        if (total > maxSize || order.size() > 0xffff)
+            return 0;
+
+        uint8_t* p = out;
+        auto put16 = [&p] (uint32_t v) { *p++ = (uint8_t) v; *p++ = (uint8_t) (v >> 8); };
+        auto put32 = [&put16] (uint32_t v) { put16 (v & 0xffff); put16 (v >> 16); };
+        auto putBytes = [&p] (const void* bytes, size_t n) { if (n > 0) std::memcpy (p, bytes, n); p += n; };
+
+        constexpr uint32_t dosDate = 1 + (1 << 5) + ((2020 - 1980) << 9);
+        std::vector<uint32_t> offsets, crcs;
+
+        auto flagsAndSizes = [&] (const Entry& e, uint32_t crc)
+        {
+            put16 (10);
+            put16 (1 << 11);
+            put16 (0);
+            put16 (0);
+            put16 (dosDate);
+            put32 (crc);
+            put32 ((uint32_t) e.bytes.size());
+            put32 ((uint32_t) e.bytes.size());
+            put16 ((uint32_t) e.name.size());
+            put16 (0);
+        };
+
+        for (auto i : order)
+        {
+            const auto& e = entries.all[i];
+            const auto crc = (uint32_t) ::crc32 (::crc32 (0L, Z_NULL, 0), e.bytes.data(), (uInt) e.bytes.size());
+            offsets.push_back ((uint32_t) (p - out));
+            crcs.push_back (crc);
+            put32 (0x04034b50);
+            flagsAndSizes (e, crc);
+            putBytes (e.name.data(), e.name.size());
+            putBytes (e.bytes.data(), e.bytes.size());
+        }
+
+        const auto directoryStart = (uint32_t) (p - out);
+
+        for (size_t n = 0; n < order.size(); ++n)
+        {
+            const auto& e = entries.all[order[n]];
+            put32 (0x02014b50);
+            put16 (0x0014);
+            flagsAndSizes (e, crcs[n]);
+            put16 (0);
+            put16 (0);
+            put16 (0);
+            put32 (0);
+            put32 (offsets[n]);
+            putBytes (e.name.data(), e.name.size());
+        }
+
+        const auto directoryEnd = (uint32_t) (p - out);
+        put32 (0x06054b50);
+        put16 (0);
+        put16 (0);
+        put16 ((uint32_t) order.size());
+        put16 ((uint32_t) order.size());
+        put32 (directoryEnd - directoryStart);
+        put32 (directoryStart);
+        put16 (0);
+        return (size_t) (p - out);
+    }
+
+    /** The same archive with its entries deflated, as other tools write it. */
+    inline size_t writeDeflated (const Entries& entries, const std::vector<size_t>& order, uint8_t* out, size_t maxSize)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (auto i : order)
+        {
+            const auto& e = entries.all[i];
+            builder.addEntry (new juce::MemoryInputStream (e.bytes.data(), e.bytes.size(), false), 6,
+                              juce::String::fromUTF8 (e.name.data(), (int) e.name.size()), juce::Time (2020, 0, 1, 0, 0));
+        }
+
+        static auto* written = new juce::MemoryOutputStream (maxSize + 65536);
+        written->reset();
+
+        if (! builder.writeToStream (*written, nullptr) || written->getDataSize() > maxSize)
+            return 0;
+
+        std::memcpy (out, written->getData(), written->getDataSize());
+        return written->getDataSize();
+    }
+
     inline size_t mutate (uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
     {
         std::minstd_rand random (seed);
-        std::vector<Entry> entries;
+        auto& entries = storage();
 
         if (random() % 4 == 0 || ! readEntries (data, size, entries))
             return LLVMFuzzerMutate (data, size, maxSize);
 
-        const auto pick = (size_t) random() % entries.size();
-        auto& entry = entries[pick];
+        std::vector<size_t> order (entries.count);
+
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+
+        const auto pick = (size_t) random() % entries.count;
+        auto& entry = entries.all[pick];
 
         switch (random() % 8)
         {
             case 0:
             {
-                const auto* text = entry.name.toRawUTF8();
-                std::vector<uint8_t> name (text, text + std::strlen (text));
+                std::vector<uint8_t> name (entry.name.begin(), entry.name.end());
                 mutateBytes (name, 16);
 
                 // Names reach JUCE's string code, which must only see well-formed UTF-8 here.
                 if (! name.empty() && std::memchr (name.data(), 0, name.size()) == nullptr
                      && isWellFormedUtf8 (name.data(), name.size()))
-                    entry.name = juce::String::fromUTF8 (reinterpret_cast<const char*> (name.data()), (int) name.size());
+                    entry.name.assign (name.begin(), name.end());
                 break;
             }
 
             case 1:
-            {
-                auto copy = entry;
-                entries.push_back (std::move (copy));
+                order.push_back (pick);
                 break;
-            }
 
             case 2:
-                if (entries.size() > 1)
-                    entries.erase (entries.begin() + (std::ptrdiff_t) pick);
+                if (order.size() > 1)
+                    order.erase (order.begin() + (std::ptrdiff_t) pick);
                 break;
 
             default:
@@ -108,21 +251,10 @@ namespace zipmutator
         }
 
         // The program writes its files stored; other tools deflate.
-        const int level = random() % 8 == 0 ? 6 : 0;
-        juce::ZipFile::Builder builder;
+        const auto written = random() % 8 == 0 ? writeDeflated (entries, order, data, maxSize)
+                                               : writeStored (entries, order, data, maxSize);
 
-        for (const auto& e : entries)
-            builder.addEntry (new juce::MemoryInputStream (e.bytes.data(), e.bytes.size(), false), level, e.name,
-                              juce::Time (2020, 0, 1, 0, 0));
-
-        // Sized once: growing it step by step costs a dozen large reallocations.
-        juce::MemoryOutputStream out (maxSize + 65536);
-
-        if (! builder.writeToStream (out, nullptr) || out.getDataSize() > maxSize)
-            return LLVMFuzzerMutate (data, size, maxSize);
-
-        std::memcpy (data, out.getData(), out.getDataSize());
-        return out.getDataSize();
+        return written > 0 ? written : LLVMFuzzerMutate (data, size, maxSize);
     }
 }
 
