@@ -122,9 +122,10 @@ TEST_P (EditorWithUnit, ConnectsOnItsOwnListsTheUnitsBanksAndACopiedPatchArrives
     const bool morda = GetParam();
     const int model = morda ? 5 : 3;
 
-    // Found and asked for its model without the user doing anything.
+    // Found and asked for its model without the user doing anything; the
+    // panel shows it on the message thread after the link has stored it.
     ASSERT_TRUE (pumpMessagesUntil ([&] { return g_connectedDeviceType == model; })) << editor->getStatusLine().getText();
-    EXPECT_TRUE (editor->getVersionPanel().getFirmwareText().isNotEmpty());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getVersionPanel().getFirmwareText().isNotEmpty(); }));
     EXPECT_TRUE (editor->getModeSwitch().isEnabled());
 
     auto* left = editor->getLeftBrowser();
