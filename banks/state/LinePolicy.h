@@ -56,11 +56,12 @@ public:
 
     /** How a bank file holds its bank, and how a backup file holds its banks:
         a zip archive of entries (banks as folders of entries), or the line's
-        record file (banks as whole-file entries). */
+        record file (banks as whole-file entries). Tables of the two forms'
+        readers and writers are indexed by it. */
     enum class BankFileForm
     {
-        zipArchive,
-        recordFile
+        zipArchive = 0,
+        recordFile = 1
     };
 
     virtual BankFileForm bankFileForm() const = 0;
@@ -68,6 +69,9 @@ public:
     /** Single patches carry an extension block after their bytes, kept per
         slot beside them, and sent to the unit after them. */
     virtual bool patchesCarryExtensions() const = 0;
+
+    /** Records keep their category as a text, else as an index into a fixed list. */
+    virtual bool categoriesAreTexts() const = 0;
 
     /** Backup files hold the unit's arpeggiator phrase. */
     virtual bool backupsHoldArpPhrase() const = 0;

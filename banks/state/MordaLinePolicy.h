@@ -15,6 +15,7 @@ public:
     RecordSet recordSet() const override { return RecordSet::morda; }
     BankFileForm bankFileForm() const override { return BankFileForm::recordFile; }
     bool patchesCarryExtensions() const override { return true; }
+    bool categoriesAreTexts() const override { return true; }
     bool backupsHoldArpPhrase() const override { return true; }
     bool unitTakesWholeMultisOnly() const override { return true; }
     Transport transport() const override { return Transport::serial; }

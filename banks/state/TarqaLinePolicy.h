@@ -15,6 +15,7 @@ public:
     RecordSet recordSet() const override { return RecordSet::tarqa; }
     BankFileForm bankFileForm() const override { return BankFileForm::zipArchive; }
     bool patchesCarryExtensions() const override { return false; }
+    bool categoriesAreTexts() const override { return false; }
     bool backupsHoldArpPhrase() const override { return false; }
     bool unitTakesWholeMultisOnly() const override { return false; }
     Transport transport() const override { return Transport::midi; }
