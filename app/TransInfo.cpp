@@ -1,6 +1,5 @@
 #include "app/TransInfo.h"
 
-#include "banks/state/SharedState.h"
 
 namespace
 {
@@ -23,10 +22,10 @@ TransInfo::TransInfo (float layoutScale, double& fraction, std::function<void()>
     label.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (label);
 
-    const bool morda = g_isMordaLine;
-    lineBackground = juce::Colour (morda ? 0xff00bbb4 : 0xffe14700);
+    const auto& line = LinePolicy::current();
+    lineBackground = juce::Colour (line.transferTrackArgb());
     bar.setBounds (scaled (layoutScale, 15, 56, 185, 10));
-    bar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (morda ? 0xff008c87 : 0xffff5000));
+    bar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (line.transferBarArgb()));
     bar.setColour (juce::ProgressBar::backgroundColourId, lineBackground);
     bar.setPercentageDisplay (false);
     addAndMakeVisible (bar);
@@ -46,7 +45,15 @@ TransInfo::~TransInfo()
 TransInfo::ProgressText TransInfo::describeProgress (int total, int done, int pendingBurns, int queuedRequests,
                                                      int millisPerTransfer, bool isMordaLine, Estimate& estimate)
 {
-    const juce::String line = isMordaLine ? "Mordatrone" : "Tarqatrone";
+    return describeProgress (total, done, pendingBurns, queuedRequests, millisPerTransfer,
+                             LinePolicy::of (isMordaLine ? LinePolicy::Line::mordatrone : LinePolicy::Line::tarqatrone),
+                             estimate);
+}
+
+TransInfo::ProgressText TransInfo::describeProgress (int total, int done, int pendingBurns, int queuedRequests,
+                                                     int millisPerTransfer, const LinePolicy& policy, Estimate& estimate)
+{
+    const auto line = policy.displayName();
 
     if (done == total)
     {
@@ -73,7 +80,7 @@ TransInfo::ProgressText TransInfo::describeProgress (int total, int done, int pe
 void TransInfo::setProgressText (int total, int done, int pendingBurns, int queuedRequests, int millisPerTransfer)
 {
     const auto progress = describeProgress (total, done, pendingBurns, queuedRequests, millisPerTransfer,
-                                            g_isMordaLine, processEstimate);
+                                            LinePolicy::current(), processEstimate);
     if (progress.hidesCancel)
         cancelButton.setVisible (false);
 

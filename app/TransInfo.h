@@ -1,5 +1,7 @@
 #pragma once
 
+#include "banks/state/LinePolicy.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -40,6 +42,8 @@ public:
 
     /** The text for the given counts. The estimate changes only when another
         transfer has finished since the last call. */
+    static ProgressText describeProgress (int total, int done, int pendingBurns, int queuedRequests,
+                                          int millisPerTransfer, const LinePolicy& line, Estimate& estimate);
     static ProgressText describeProgress (int total, int done, int pendingBurns, int queuedRequests,
                                           int millisPerTransfer, bool isMordaLine, Estimate& estimate);
 

@@ -3,7 +3,7 @@
 #include "banks/model/ConstantTables.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
+#include "banks/model/RecordLayout.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/export/XlsxWorkbook.h"
 
@@ -108,7 +108,7 @@ bool writeBankWorkbook (const juce::String& bankFile, const juce::File& folder, 
     if (! isBankFile (bankFile))
         return false;
 
-    const auto isMorda = g_isMordaLine.load();
+    const auto hasDesigners = RecordLayout::single (LinePolicy::current().recordSet()).holdsDesigner();
     const auto rows = readExportRows (bankFile);
     const auto name = getBankWorkbookName (bankFile, date);
 
@@ -133,22 +133,22 @@ bool writeBankWorkbook (const juce::String& bankFile, const juce::File& folder, 
     if (! book.addSheet ("Bank Info"))
         return false;
 
-    // The Tarqatrone line has no designers, so its category and colour columns move left by one.
+    // A line without designers has its category and colour columns moved left by one.
     const int nameColumn = 1;
-    const int designerColumn = isMorda ? 2 : -1;
-    const int categoryColumn = isMorda ? 3 : 2;
+    const int designerColumn = hasDesigners ? 2 : -1;
+    const int categoryColumn = hasDesigners ? 3 : 2;
     const int colourColumn = categoryColumn + 1;
 
     book.mergeCells (0, 1, 0, 3, name, titleFormat);
     book.writeText (1, nameColumn, "Patch Name", headerFormat);
-    if (isMorda)
+    if (hasDesigners)
         book.writeText (1, designerColumn, "Designer", headerFormat);
     book.writeText (1, categoryColumn, "Category", headerFormat);
     book.writeText (1, colourColumn, "Color", headerFormat);
 
     book.setColumnWidth (0, 0, 5.0);
     book.setColumnWidth (nameColumn, nameColumn, 20.0);
-    if (isMorda)
+    if (hasDesigners)
         book.setColumnWidth (designerColumn, designerColumn, 20.0);
     book.setColumnWidth (categoryColumn, categoryColumn, 15.0);
     book.setColumnWidth (colourColumn, colourColumn, 10.0);
@@ -160,7 +160,7 @@ bool writeBankWorkbook (const juce::String& bankFile, const juce::File& folder, 
 
         book.writeNumber (sheetRow, 0, (double) (i + 1), numberFormat);
         book.writeText (sheetRow, nameColumn, row.name, textFormat);
-        if (isMorda)
+        if (hasDesigners)
             book.writeText (sheetRow, designerColumn, row.designer, textFormat);
         book.writeText (sheetRow, categoryColumn, row.category, textFormat);
 

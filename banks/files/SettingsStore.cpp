@@ -1,7 +1,7 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/GuardedXml.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/files/UserFolders.h"
 
 #include <climits>
@@ -179,26 +179,33 @@ void setLastSelectDat (const juce::String& path)            { set (&SettingsStor
 juce::String getLastSelectUI()                              { return get (&SettingsStore::lastSelectUI); }
 void setLastSelectUI (const juce::String& lineTag)           { set (&SettingsStore::lastSelectUI, lineTag); }
 
+namespace
+{
+using LineKey = juce::String SettingsStore::*;
+
+// {Tarqatrone's, Mordatrone's}, as the line policy indexes them.
+constexpr LineKey bankExportDirs[2] { &SettingsStore::lastBankExportDir, &SettingsStore::lastBankExportDirMorda };
+constexpr LineKey excelExportDirs[2] { &SettingsStore::lastExcelExportDir, &SettingsStore::lastExcelExportDirMorda };
+}
+
 juce::String getLastBankExportDir()
 {
-    return existingOr (get (g_isMordaLine ? &SettingsStore::lastBankExportDirMorda : &SettingsStore::lastBankExportDir),
-                       FolderKeys::packs);
+    return existingOr (get (LinePolicy::current().pick (bankExportDirs)), FolderKeys::packs);
 }
 
 void setLastBankExportDir (const juce::String& path)
 {
-    set (g_isMordaLine ? &SettingsStore::lastBankExportDirMorda : &SettingsStore::lastBankExportDir, path);
+    set (LinePolicy::current().pick (bankExportDirs), path);
 }
 
 juce::String getLastExcelExportDir()
 {
-    return existingOr (get (g_isMordaLine ? &SettingsStore::lastExcelExportDirMorda : &SettingsStore::lastExcelExportDir),
-                       FolderKeys::patch);
+    return existingOr (get (LinePolicy::current().pick (excelExportDirs)), FolderKeys::patch);
 }
 
 void setLastExcelExportDir (const juce::String& path)
 {
-    set (g_isMordaLine ? &SettingsStore::lastExcelExportDirMorda : &SettingsStore::lastExcelExportDir, path);
+    set (LinePolicy::current().pick (excelExportDirs), path);
 }
 
 juce::String getLastLocalPathLMorda()                       { return get (&SettingsStore::lastLocalPathLMorda); }

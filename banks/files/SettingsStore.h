@@ -67,13 +67,13 @@ void setLastSelectUI (const juce::String& lineTag);
 /** The current line's folder of the last exported banks when it still exists,
     else the line's Patch/Packs folder. */
 juce::String getLastBankExportDir();
-/** Stores into the current line's key (g_isMordaLine at the moment of the call). */
+/** Stores into the current line's key (the line the policy names at the moment of the call). */
 void setLastBankExportDir (const juce::String& path);
 
 /** The current line's spreadsheet output folder when it still exists, else
     the line's Patch folder. */
 juce::String getLastExcelExportDir();
-/** Stores into the current line's key (g_isMordaLine at the moment of the call). */
+/** Stores into the current line's key (the line the policy names at the moment of the call). */
 void setLastExcelExportDir (const juce::String& path);
 
 juce::String getLastLocalPathLMorda();

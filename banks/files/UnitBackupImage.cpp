@@ -6,7 +6,7 @@
 #include "banks/files/UnitBackupImage.h"
 
 #include "banks/files/BankFileSupport.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/files/ZipHelpers.h"
 #include "banks/files/ZipIntegrity.h"
 #include "platform/RegularFileInputStream.h"
@@ -38,7 +38,7 @@ namespace
 
     /** Which line's backup layout an entry name belongs to. Works on the
         name's bytes: names in an archive need not be valid UTF-8. */
-    EntryLine lineOfEntry (const juce::String& entryName, bool morda)
+    EntryLine lineOfEntry (const juce::String& entryName, const LinePolicy& line)
     {
         using namespace BackupFormat;
         const auto* name = entryName.toRawUTF8();
@@ -48,7 +48,7 @@ namespace
             return EntryLine::current;
 
         if (std::strcmp (name, arpPhraseEntry) == 0)
-            return morda ? EntryLine::current : EntryLine::other;
+            return line.backupsHoldArpPhrase() ? EntryLine::current : EntryLine::other;
 
         static const auto bankNames = []
         {
@@ -71,12 +71,14 @@ namespace
             if (std::strncmp (name, bankText, bankBytes) != 0)
                 continue;
 
-            // Mordatrone banks are whole files named by the bank, Tarqatrone banks folders.
+            // Record-file banks are whole files named by the bank, zip banks folders.
+            const bool wholeFiles = line.bankFileForm() == LinePolicy::BankFileForm::recordFile;
+
             if (name[bankBytes] == 0)
-                return morda ? EntryLine::current : EntryLine::other;
+                return wholeFiles ? EntryLine::current : EntryLine::other;
 
             if (name[bankBytes] == '/')
-                return morda ? EntryLine::other : EntryLine::current;
+                return wholeFiles ? EntryLine::other : EntryLine::current;
         }
 
         return EntryLine::none;
@@ -193,22 +195,22 @@ bool UnitBackupImage::load (const juce::String& path)
 
 bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
 {
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     bool holdsBackup = false;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        const auto line = lineOfEntry (zip.getEntry (i)->filename, morda);
+        const auto entryLine = lineOfEntry (zip.getEntry (i)->filename, line);
 
         // The other line's banks mean the file was made for the other
         // instrument: its favourites and tables must not reach this one.
-        if (line == EntryLine::other)
+        if (entryLine == EntryLine::other)
         {
             reset();
             return false;
         }
 
-        holdsBackup = holdsBackup || line == EntryLine::current;
+        holdsBackup = holdsBackup || entryLine == EntryLine::current;
     }
 
     if (! holdsBackup)
@@ -227,16 +229,17 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::M
         }
     }
 
-    if (morda)
-        readMordaBanks (zip, checked);
-    else
-        readTarqaBanks (zip, checked);
+    // Indexed by LinePolicy::BankFileForm {zipArchive, recordFile}.
+    constexpr void (UnitBackupImage::*readBanksByForm[2]) (juce::ZipFile&, const std::vector<juce::MemoryBlock>*) {
+        &UnitBackupImage::readTarqaBanks, &UnitBackupImage::readMordaBanks
+    };
+    (this->*readBanksByForm[static_cast<int> (line.bankFileForm())]) (zip, checked);
 
     for (int table = 0; table < numMicroTunings; ++table)
         readZipEntryToBuffer ({}, microTuningName (table), &microTunings[table].length, zip,
                               microTunings[table].data, MicroTuningRecord::capacityBytes, checked);
 
-    if (morda)
+    if (line.backupsHoldArpPhrase())
         readArpPhraseEntry ({}, BackupFormat::arpPhraseEntry, zip, arpPhrase, BackupFormat::maxArpPhraseBytes, checked);
 
     return true;
@@ -263,7 +266,8 @@ void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, const std::vector<juce
 bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now)
 {
     using namespace BackupFormat;
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
+    const bool wholeFiles = line.bankFileForm() == LinePolicy::BankFileForm::recordFile;
 
     // Banks that are not full cannot be restored, so they are not written.
     for (int bank = 0; bank < numBanks; ++bank)
@@ -271,7 +275,7 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
         if (! banks[bank].isFull())
             continue;
 
-        if (! morda)
+        if (! wholeFiles)
             banks[bank].addZipEntries (builder, bankName (bank) + "/");
         else if (! addMordaBankEntry (builder, bankName (bank), banks[bank]))
             return false;
@@ -279,7 +283,7 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
 
     for (int multi = 0; multi < numMultis; ++multi)
     {
-        if (! morda)
+        if (! wholeFiles)
             multis[multi].addZipEntries (builder, multiName (multi) + "/");
         else if (! addMordaBankEntry (builder, multiName (multi), multis[multi]))
             return false;
@@ -304,7 +308,7 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
             addZipEntry ({}, microTuningName (table), (int) record.length, builder, record.data);
     }
 
-    if (morda && ! arpPhrase.empty())
+    if (line.backupsHoldArpPhrase() && ! arpPhrase.empty())
     {
         if (arpPhrase.size() > (size_t) maxArpPhraseBytes)
             return false;

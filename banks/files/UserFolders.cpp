@@ -1,5 +1,5 @@
 #include "banks/files/UserFolders.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 #include "platform/FolderListing.h"
 
@@ -29,7 +29,8 @@ const FolderMap g_mordaFolders {
 
 const FolderMap& getLineFolders()
 {
-    return g_isMordaLine ? g_mordaFolders : g_tarqaFolders;
+    static const FolderMap* const perLine[2] { &g_tarqaFolders, &g_mordaFolders };
+    return *LinePolicy::current().pick (perLine);
 }
 
 juce::String getFolderPath (const FolderMap& folders, FolderKey key)

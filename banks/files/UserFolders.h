@@ -27,7 +27,7 @@ using FolderMap = std::map<FolderKey, juce::String>;
 extern const FolderMap g_tarqaFolders;
 extern const FolderMap g_mordaFolders;
 
-/** g_mordaFolders when g_isMordaLine is set, else g_tarqaFolders. */
+/** The folders of the line the policy names now: g_tarqaFolders or g_mordaFolders. */
 const FolderMap& getLineFolders();
 
 /** The full path of a user folder; empty for a key the map does not hold. */

@@ -2,7 +2,7 @@
 
 #include "banks/manager/BankDatManager.h"
 #include "banks/manager/BankEditTexts.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 
 #include <algorithm>
@@ -52,12 +52,10 @@ struct SelectionFacts
     multi slot when its multi record has. */
 bool hasData (BankDatBase& bank, int slot, bool multi)
 {
-    const bool morda = g_isMordaLine;
-
     if (multi)
-        return (morda ? bank.getMordaMultiData (slot, nullptr) : bank.getTarqaMultiData (slot, nullptr)) >= 1;
+        return bank.getLineMultiData (slot, nullptr) >= 1;
 
-    return (morda ? bank.getMordaPatchData (slot, nullptr) : bank.getTarqaPatchData (slot, nullptr)) >= 1;
+    return bank.getLinePatchData (slot, nullptr) >= 1;
 }
 
 juce::SparseSet<int> selectionOfSlots (const std::vector<int>& slots)
@@ -597,11 +595,12 @@ void BankDatManager::deletePatches (int pane, juce::SparseSet<int> selection)
         return;
 
     const auto info = bank->getBankInfo();
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
 
     if (! isFileType (info.type))
     {
-        postStatusText (morda ? BankEditTexts::deleteMordaUnitPatch : BankEditTexts::deleteTarqaUnitPatch);
+        static const char* const refusals[2] { BankEditTexts::deleteTarqaUnitPatch, BankEditTexts::deleteMordaUnitPatch };
+        postStatusText (line.pick (refusals));
         return;
     }
 
@@ -619,15 +618,10 @@ void BankDatManager::deletePatches (int pane, juce::SparseSet<int> selection)
     {
         for (int i = 0; i < facts.count; ++i)
         {
-            if (morda)
-            {
-                file->setMordaPatchData (selection[i], nullptr, 0);
+            file->setLinePatchData (selection[i], nullptr, 0, line);
+
+            if (line.patchesCarryExtensions())
                 file->setPatchExtension (selection[i], nullptr);
-            }
-            else
-            {
-                file->setTarqaPatchData (selection[i], nullptr, 0);
-            }
         }
     }
 

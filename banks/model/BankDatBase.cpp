@@ -42,3 +42,35 @@ int BankDatBase::getMultiPatch (int, MultiPatchRecord*)               { return 0
 int BankDatBase::setMultiPatch (int, const MultiPatchRecord*)         { return 0; }
 bool BankDatBase::isFactory()                                         { return false; }
 int BankDatBase::save()                                               { return 0; }
+
+namespace
+{
+using GetData = int (BankDatBase::*) (int, void*);
+using SetData = int (BankDatBase::*) (int, const void*, int);
+
+// {Tarqatrone's, Mordatrone's}, as the line policy indexes them.
+constexpr GetData getPatchData[2] { &BankDatBase::getTarqaPatchData, &BankDatBase::getMordaPatchData };
+constexpr SetData setPatchData[2] { &BankDatBase::setTarqaPatchData, &BankDatBase::setMordaPatchData };
+constexpr GetData getMultiData[2] { &BankDatBase::getTarqaMultiData, &BankDatBase::getMordaMultiData };
+constexpr SetData setMultiData[2] { &BankDatBase::setTarqaMultiData, &BankDatBase::setMordaMultiData };
+}
+
+int BankDatBase::getLinePatchData (int slot, void* out, const LinePolicy& line)
+{
+    return (this->*line.pick (getPatchData)) (slot, out);
+}
+
+int BankDatBase::setLinePatchData (int slot, const void* data, int length, const LinePolicy& line)
+{
+    return (this->*line.pick (setPatchData)) (slot, data, length);
+}
+
+int BankDatBase::getLineMultiData (int slot, void* out, const LinePolicy& line)
+{
+    return (this->*line.pick (getMultiData)) (slot, out);
+}
+
+int BankDatBase::setLineMultiData (int slot, const void* data, int length, const LinePolicy& line)
+{
+    return (this->*line.pick (setMultiData)) (slot, data, length);
+}

@@ -2,14 +2,15 @@
 
 #include "banks/model/BankInfo.h"
 #include "banks/model/MultiPatchRecord.h"
+#include "banks/state/LinePolicy.h"
 
 #include <juce_core/juce_core.h>
 #include <set>
 #include <string>
 
 /** One bank of 128 patch slots (0-127). Every bank object keeps the slots of
-    both instrument lines; g_isMordaLine, read at each call, picks which set an
-    operation works on. Slot numbers outside 0..127 make every operation do
+    both instrument lines; the line policy, asked at each call, picks which set
+    an operation works on. Slot numbers outside 0..127 make every operation do
     nothing and return 0, an empty text or -1.
 
     After every change the bank tells its listeners, last registered first.
@@ -62,6 +63,13 @@ public:
 
     virtual int getMultiPatch (int slot, MultiPatchRecord* out);
     virtual int setMultiPatch (int slot, const MultiPatchRecord* in);
+
+    /** The Tarqa or Morda function of the line's record set, so callers need
+        not tell the lines apart. */
+    int getLinePatchData (int slot, void* out, const LinePolicy& line = LinePolicy::current());
+    int setLinePatchData (int slot, const void* data, int length, const LinePolicy& line = LinePolicy::current());
+    int getLineMultiData (int slot, void* out, const LinePolicy& line = LinePolicy::current());
+    int setLineMultiData (int slot, const void* data, int length, const LinePolicy& line = LinePolicy::current());
 
     virtual bool isFactory();
 

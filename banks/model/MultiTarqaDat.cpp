@@ -1,7 +1,7 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
-#include "banks/state/SharedState.h"
+#include "banks/model/RecordLayout.h"
 #include "banks/model/SlotMoves.h"
 
 #include <algorithm>
@@ -17,47 +17,41 @@ BankInfo MultiTarqaDat::getBankInfo() const
     return { BankInfo::multiFile, -1, path };
 }
 
-uint8_t* MultiTarqaDat::usedRecord (int slot, bool morda)
+uint8_t* MultiTarqaDat::usedRecord (int slot, const LinePolicy& line)
 {
     if (! isValidSlot (slot))
         return nullptr;
 
-    if (morda)
-        return mordaMultiSlots[slot].used != 0 ? mordaMultiSlots[slot].data : nullptr;
-
-    return tarqaMultiSlots[slot].used != 0 ? tarqaMultiSlots[slot].data : nullptr;
+    const SlotView perLine[2] { viewOf (tarqaMultiSlots[slot]), viewOf (mordaMultiSlots[slot]) };
+    const auto& view = line.pick (perLine);
+    return view.isUsed() ? view.data : nullptr;
 }
 
 void MultiTarqaDat::setPatchColour (std::set<int> slots, int colour)
 {
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
 
     for (auto slot : slots)
-        if (auto* record = usedRecord (slot, morda))
-            record[morda ? mordaColour : tarqaMultiColour] = (uint8_t) colour;
+        if (auto* record = usedRecord (slot, line))
+            RecordLayout::multi (line.recordSet()).writeColour (record, colour);
 
     notifyListeners();
 }
 
-bool MultiTarqaDat::writeMultiName (int slot, const juce::String& name, bool morda)
+bool MultiTarqaDat::writeMultiName (int slot, const juce::String& name, const LinePolicy& line)
 {
-    auto* record = usedRecord (slot, morda);
+    auto* record = usedRecord (slot, line);
 
     if (record == nullptr)
         return false;
 
-    // Bounded so a long name never reaches the category byte (19) or the next field.
-    if (morda)
-        writeText (record + mordaName, name, mordaTextBytes);
-    else
-        writeText (record + tarqaMultiName, name, tarqaNameChars);
-
+    RecordLayout::multi (line.recordSet()).writeName (record, name);
     return true;
 }
 
 int MultiTarqaDat::setPatchName (int slot, juce::String name)
 {
-    if (! writeMultiName (slot, name, g_isMordaLine))
+    if (! writeMultiName (slot, name, LinePolicy::current()))
         return -1;
 
     notifyListeners();
@@ -66,89 +60,55 @@ int MultiTarqaDat::setPatchName (int slot, juce::String name)
 
 int MultiTarqaDat::setPatchDesigner (int slot, juce::String designer)
 {
-    if (! g_isMordaLine)
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+
+    if (record == nullptr || ! RecordLayout::multi (line.recordSet()).writeDesigner (record, designer))
         return -1;
 
-    auto* record = usedRecord (slot, true);
-
-    if (record == nullptr)
-        return -1;
-
-    writeText (record + mordaDesigner, designer, mordaTextBytes);
     notifyListeners();
     return 0;
 }
 
 int MultiTarqaDat::setPatchCategory (int slot, std::string category)
 {
-    const bool morda = g_isMordaLine;
-    auto* record = usedRecord (slot, morda);
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
 
     if (record == nullptr)
         return -1;
 
-    if (morda)
-    {
-        // At most 19 bytes, so the colour at byte 65 stays.
-        writeText (record + mordaCategory, juce::String (category), mordaTextBytes);
-    }
-    else
-    {
-        const auto index = g_tarqaMultiCategories.indexOf (juce::String (category), false);
-
-        if (index >= 0)
-            record[tarqaMultiCategory] = (uint8_t) index;
-    }
-
+    RecordLayout::multi (line.recordSet()).writeCategory (record, category);
     notifyListeners();
     return 0;
 }
 
 juce::String MultiTarqaDat::getPatchName (int slot)
 {
-    const bool morda = g_isMordaLine;
-    auto* record = usedRecord (slot, morda);
-
-    if (record == nullptr)
-        return {};
-
-    return morda ? readText (record + mordaName, mordaFieldBytes)
-                 : readText (record + tarqaMultiName, tarqaNameChars);
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::multi (line.recordSet()).readName (record) : juce::String();
 }
 
 std::string MultiTarqaDat::getPatchCategory (int slot)
 {
-    const bool morda = g_isMordaLine;
-    auto* record = usedRecord (slot, morda);
-
-    if (record == nullptr)
-        return {};
-
-    if (morda)
-        return readText (record + mordaCategory, mordaFieldBytes).toStdString();
-
-    const int index = record[tarqaMultiCategory];
-    return index < g_tarqaMultiCategories.size() ? g_tarqaMultiCategories[index].toStdString() : std::string();
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::multi (line.recordSet()).readCategory (record) : std::string();
 }
 
 uint16_t MultiTarqaDat::getPatchColour (int slot)
 {
-    const bool morda = g_isMordaLine;
-    auto* record = usedRecord (slot, morda);
-
-    if (record == nullptr)
-        return 0;
-
-    return record[morda ? mordaColour : tarqaMultiColour];
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::multi (line.recordSet()).readColour (record) : (uint16_t) 0;
 }
 
 juce::String MultiTarqaDat::getPatchDesigner (int slot)
 {
-    if (! g_isMordaLine)
-        return {};
-
-    auto* record = usedRecord (slot, true);
-    return record != nullptr ? readMordaDesigner (record) : juce::String();
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::multi (line.recordSet()).readDesigner (record) : juce::String();
 }
 
 int MultiTarqaDat::setTarqaMultiData (int slot, const void* data, int length)
@@ -181,32 +141,27 @@ int MultiTarqaDat::getMordaMultiData (int slot, void* out)
 
 int MultiTarqaDat::getMultiPatch (int slot, MultiPatchRecord* out)
 {
-    return readMulti (slot, out, g_isMordaLine);
+    return readMulti (slot, out, LinePolicy::current());
 }
 
 int MultiTarqaDat::setMultiPatch (int slot, const MultiPatchRecord* in)
 {
-    return writeMulti (slot, in, g_isMordaLine);
+    return writeMulti (slot, in, LinePolicy::current());
 }
 
-int MultiTarqaDat::readMulti (int slot, MultiPatchRecord* out, bool morda)
+int MultiTarqaDat::readMulti (int slot, MultiPatchRecord* out, const LinePolicy& line)
 {
     if (! isValidSlot (slot) || out == nullptr)
         return 0;
 
-    if (morda)
+    out->upperLength = upperPart.getLinePatchData (slot, out->upperBytes (line), line);
+    out->lowerLength = lowerPart.getLinePatchData (slot, out->lowerBytes (line), line);
+    out->multiLength = getLineMultiData (slot, out->multiBytes (line), line);
+
+    if (line.patchesCarryExtensions())
     {
-        out->upperLength = upperPart.getMordaPatchData (slot, out->mordaUpper);
-        out->lowerLength = lowerPart.getMordaPatchData (slot, out->mordaLower);
-        out->multiLength = getMordaMultiData (slot, out->mordaMulti);
         upperPart.getPatchExtension (slot, &out->upperExtension);
         lowerPart.getPatchExtension (slot, &out->lowerExtension);
-    }
-    else
-    {
-        out->upperLength = upperPart.getTarqaPatchData (slot, out->tarqaUpper);
-        out->lowerLength = lowerPart.getTarqaPatchData (slot, out->tarqaLower);
-        out->multiLength = getTarqaMultiData (slot, out->tarqaMulti);
     }
 
     if (out->upperLength > 0 && out->lowerLength > 0 && out->multiLength > 0)
@@ -215,31 +170,28 @@ int MultiTarqaDat::readMulti (int slot, MultiPatchRecord* out, bool morda)
     return 0;
 }
 
-int MultiTarqaDat::writeMulti (int slot, const MultiPatchRecord* in, bool morda)
+int MultiTarqaDat::writeMulti (int slot, const MultiPatchRecord* in, const LinePolicy& line)
 {
     if (! isValidSlot (slot) || in == nullptr)
         return 0;
 
-    const auto partCapacity = morda ? SlotSize::mordaPatch : SlotSize::tarqaPatch;
-    const auto multiCapacity = morda ? SlotSize::mordaMulti : SlotSize::tarqaMulti;
+    constexpr int partCapacities[2] { SlotSize::tarqaPatch, SlotSize::mordaPatch };
+    constexpr int multiCapacities[2] { SlotSize::tarqaMulti, SlotSize::mordaMulti };
+    const auto partCapacity = line.pick (partCapacities);
+    const auto multiCapacity = line.pick (multiCapacities);
 
     // A record that cannot be stored whole is refused whole, not half written.
     if (in->upperLength > partCapacity || in->lowerLength > partCapacity || in->multiLength > multiCapacity)
         return 0;
 
-    if (morda)
+    upperPart.setLinePatchData (slot, in->upperBytes (line), in->upperLength, line);
+    lowerPart.setLinePatchData (slot, in->lowerBytes (line), in->lowerLength, line);
+    setLineMultiData (slot, in->multiBytes (line), in->multiLength, line);
+
+    if (line.patchesCarryExtensions())
     {
-        upperPart.setMordaPatchData (slot, in->mordaUpper, in->upperLength);
-        lowerPart.setMordaPatchData (slot, in->mordaLower, in->lowerLength);
-        setMordaMultiData (slot, in->mordaMulti, in->multiLength);
         upperPart.setPatchExtension (slot, &in->upperExtension);
         lowerPart.setPatchExtension (slot, &in->lowerExtension);
-    }
-    else
-    {
-        upperPart.setTarqaPatchData (slot, in->tarqaUpper, in->upperLength);
-        lowerPart.setTarqaPatchData (slot, in->tarqaLower, in->lowerLength);
-        setTarqaMultiData (slot, in->tarqaMulti, in->multiLength);
     }
 
     if (in->upperLength > 0 && in->lowerLength > 0 && in->multiLength > 0)
@@ -255,7 +207,7 @@ void MultiTarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
     if (! SlotMoves::planInsertOrReport (target, selection, plan))
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
 
     // Every multi moves piece by piece (record, upper, lower; an absent piece
     // leaves its new slot empty), so an incomplete multi is neither lost nor
@@ -263,10 +215,10 @@ void MultiTarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
     std::vector<MultiPatchRecord> moved (plan.sources.size());
 
     for (size_t k = 0; k < moved.size(); ++k)
-        readMulti (plan.sources[k], &moved[k], morda);
+        readMulti (plan.sources[k], &moved[k], line);
 
     for (size_t k = 0; k < moved.size(); ++k)
-        writeMulti (plan.spanStart + (int) k, &moved[k], morda);
+        writeMulti (plan.spanStart + (int) k, &moved[k], line);
 
     notifyListeners();
 }
@@ -278,15 +230,15 @@ void MultiTarqaDat::swapPatches (int target, juce::SparseSet<int> selection)
     if (exchanges.empty())
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     std::vector<MultiPatchRecord> pair (2);
 
     for (auto [selected, other] : exchanges)
     {
-        readMulti (selected, &pair[0], morda);
-        readMulti (other, &pair[1], morda);
-        writeMulti (selected, &pair[1], morda);
-        writeMulti (other, &pair[0], morda);
+        readMulti (selected, &pair[0], line);
+        readMulti (other, &pair[1], line);
+        writeMulti (selected, &pair[1], line);
+        writeMulti (other, &pair[0], line);
     }
 }
 
@@ -310,7 +262,7 @@ TarqaDat* MultiTarqaDat::getPart (bool lower)
 
 int MultiTarqaDat::renameWithParts (int slot, juce::StringArray names)
 {
-    if (names.size() != 3 || ! writeMultiName (slot, names[0], g_isMordaLine))
+    if (names.size() != 3 || ! writeMultiName (slot, names[0], LinePolicy::current()))
         return -1;
 
     upperPart.setPatchName (slot, names[1]);
@@ -348,12 +300,9 @@ bool MultiTarqaDat::isComplete (int slot)
     if (! isValidSlot (slot))
         return false;
 
-    if (g_isMordaLine)
-        return mordaMultiSlots[slot].used != 0 && upperPart.mordaSlots[slot].used != 0
-                   && lowerPart.mordaSlots[slot].used != 0;
-
-    return tarqaMultiSlots[slot].used != 0 && upperPart.tarqaSlots[slot].used != 0
-               && lowerPart.tarqaSlots[slot].used != 0;
+    const auto& line = LinePolicy::current();
+    return usedRecord (slot, line) != nullptr && upperPart.usedRecord (slot, line) != nullptr
+               && lowerPart.usedRecord (slot, line) != nullptr;
 }
 
 void MultiTarqaDat::copyMulti (MultiTarqaDat& bank, int from, int to)

@@ -69,10 +69,10 @@ public:
     uint8_t factoryFlag = 0;
 
 private:
-    uint8_t* usedRecord (int slot, bool morda);
-    bool writeMultiName (int slot, const juce::String& name, bool morda);
-    int readMulti (int slot, MultiPatchRecord* out, bool morda);
-    int writeMulti (int slot, const MultiPatchRecord* in, bool morda);
+    uint8_t* usedRecord (int slot, const LinePolicy& line);
+    bool writeMultiName (int slot, const juce::String& name, const LinePolicy& line);
+    int readMulti (int slot, MultiPatchRecord* out, const LinePolicy& line);
+    int writeMulti (int slot, const MultiPatchRecord* in, const LinePolicy& line);
 
     JUCE_DECLARE_NON_COPYABLE (MultiTarqaDat)
 };

@@ -26,6 +26,22 @@ struct PatchSlot
     int32_t used = 0;
 };
 
+/** One slot of either line's set, whatever its capacity. */
+struct SlotView
+{
+    uint8_t* data;
+    int32_t* length;
+    int32_t* used;
+
+    bool isUsed() const noexcept { return *used != 0; }
+};
+
+template <int capacity>
+SlotView viewOf (PatchSlot<capacity>& slot) noexcept
+{
+    return { slot.data, &slot.length, &slot.used };
+}
+
 using TarqaPatchSlot = PatchSlot<SlotSize::tarqaPatch>;
 using MordaPatchSlot = PatchSlot<SlotSize::mordaPatch>;
 using TarqaMultiSlot = PatchSlot<SlotSize::tarqaMulti>;

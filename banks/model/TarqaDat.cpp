@@ -1,7 +1,7 @@
 #include "banks/model/TarqaDat.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
-#include "banks/state/SharedState.h"
+#include "banks/model/RecordLayout.h"
 #include "banks/model/SlotMoves.h"
 
 #include <algorithm>
@@ -17,151 +17,98 @@ BankInfo TarqaDat::getBankInfo() const
     return { BankInfo::singleFile, -1, path };
 }
 
+SlotView TarqaDat::lineSlot (int slot, const LinePolicy& line)
+{
+    const SlotView perLine[2] { viewOf (tarqaSlots[slot]), viewOf (mordaSlots[slot]) };
+    return line.pick (perLine);
+}
+
+uint8_t* TarqaDat::usedRecord (int slot, const LinePolicy& line)
+{
+    if (! isValidSlot (slot))
+        return nullptr;
+
+    const auto view = lineSlot (slot, line);
+    return view.isUsed() ? view.data : nullptr;
+}
+
 void TarqaDat::setPatchColour (std::set<int> slots, int colour)
 {
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
+    const auto& layout = RecordLayout::single (line.recordSet());
 
     for (auto slot : slots)
-    {
-        if (! isValidSlot (slot))
-            continue;
-
-        if (morda)
-        {
-            if (mordaSlots[slot].used != 0)
-                mordaSlots[slot].data[mordaColour] = (uint8_t) colour;
-        }
-        else if (tarqaSlots[slot].used != 0)
-        {
-            tarqaSlots[slot].data[tarqaColour] = (uint8_t) (colour & 0xff);
-            tarqaSlots[slot].data[tarqaColour + 1] = (uint8_t) ((colour >> 8) & 0xff);
-        }
-    }
+        if (auto* record = usedRecord (slot, line))
+            layout.writeColour (record, colour);
 
     notifyListeners();
 }
 
 int TarqaDat::setPatchName (int slot, juce::String name)
 {
-    if (! isValidSlot (slot))
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+
+    if (record == nullptr)
         return -1;
 
-    if (g_isMordaLine)
-    {
-        if (mordaSlots[slot].used == 0)
-            return -1;
-
-        clearAndWriteText (mordaSlots[slot].data + mordaName, mordaFieldBytes, name);
-    }
-    else
-    {
-        if (tarqaSlots[slot].used == 0)
-            return -1;
-
-        writeText (tarqaSlots[slot].data + tarqaName, name, tarqaNameChars);
-    }
-
+    RecordLayout::single (line.recordSet()).writeName (record, name);
     notifyListeners();
     return 0;
 }
 
 int TarqaDat::setPatchDesigner (int slot, juce::String designer)
 {
-    // Only Mordatrone patches carry a designer.
-    if (! isValidSlot (slot) || ! g_isMordaLine || mordaSlots[slot].used == 0)
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+
+    // Only a line whose patches carry a designer has one to set.
+    if (record == nullptr || ! RecordLayout::single (line.recordSet()).writeDesigner (record, designer))
         return -1;
 
-    clearAndWriteText (mordaSlots[slot].data + mordaDesigner, mordaFieldBytes, designer);
     notifyListeners();
     return 0;
 }
 
 int TarqaDat::setPatchCategory (int slot, std::string category)
 {
-    if (! isValidSlot (slot))
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+
+    if (record == nullptr)
         return -1;
 
-    if (g_isMordaLine)
-    {
-        if (mordaSlots[slot].used == 0)
-            return -1;
-
-        clearAndWriteText (mordaSlots[slot].data + mordaCategory, mordaFieldBytes, juce::String (category));
-    }
-    else
-    {
-        if (tarqaSlots[slot].used == 0)
-            return -1;
-
-        // A text outside the list leaves the stored index as it was.
-        const auto index = g_tarqaSingleCategories.indexOf (juce::String (category), false);
-
-        if (index >= 0)
-            tarqaSlots[slot].data[tarqaCategory] = (uint8_t) index;
-    }
-
+    RecordLayout::single (line.recordSet()).writeCategory (record, category);
     notifyListeners();
     return 0;
 }
 
 juce::String TarqaDat::getPatchName (int slot)
 {
-    if (! isValidSlot (slot))
-        return {};
-
-    if (g_isMordaLine)
-        return mordaSlots[slot].used != 0 ? readText (mordaSlots[slot].data + mordaName, mordaFieldBytes) : juce::String();
-
-    return tarqaSlots[slot].used != 0 ? readText (tarqaSlots[slot].data + tarqaName, tarqaNameChars) : juce::String();
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::single (line.recordSet()).readName (record) : juce::String();
 }
 
 std::string TarqaDat::getPatchCategory (int slot)
 {
-    if (! isValidSlot (slot))
-        return {};
-
-    if (g_isMordaLine)
-    {
-        if (mordaSlots[slot].used == 0)
-            return {};
-
-        // The instrument stores the text as typed; show the list's spelling when it is one of them.
-        const auto stored = readText (mordaSlots[slot].data + mordaCategory, mordaFieldBytes);
-
-        for (auto& entry : g_mordaCategories)
-            if (entry.equalsIgnoreCase (stored))
-                return entry.toStdString();
-
-        return stored.toStdString();
-    }
-
-    if (tarqaSlots[slot].used == 0)
-        return {};
-
-    const int index = tarqaSlots[slot].data[tarqaCategory];
-    return index < g_tarqaSingleCategories.size() ? g_tarqaSingleCategories[index].toStdString() : std::string();
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::single (line.recordSet()).readCategory (record) : std::string();
 }
 
 uint16_t TarqaDat::getPatchColour (int slot)
 {
-    if (! isValidSlot (slot))
-        return 0;
-
-    if (g_isMordaLine)
-        return mordaSlots[slot].used != 0 ? mordaSlots[slot].data[mordaColour] : 0;
-
-    if (tarqaSlots[slot].used == 0)
-        return 0;
-
-    return (uint16_t) (tarqaSlots[slot].data[tarqaColour] | (tarqaSlots[slot].data[tarqaColour + 1] << 8));
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::single (line.recordSet()).readColour (record) : (uint16_t) 0;
 }
 
 juce::String TarqaDat::getPatchDesigner (int slot)
 {
-    if (! isValidSlot (slot) || ! g_isMordaLine || mordaSlots[slot].used == 0)
-        return {};
-
-    return readMordaDesigner (mordaSlots[slot].data);
+    const auto& line = LinePolicy::current();
+    auto* record = usedRecord (slot, line);
+    return record != nullptr ? RecordLayout::single (line.recordSet()).readDesigner (record) : juce::String();
 }
 
 int TarqaDat::getMordaPatchData (int slot, void* out)
@@ -212,25 +159,19 @@ int TarqaDat::setTarqaPatchData (int slot, const void* data, int length)
 
 void TarqaDat::copySlotFrom (TarqaDat& source, int from, int to)
 {
-    copySlot (source, from, to, g_isMordaLine);
+    copySlot (source, from, to, LinePolicy::current());
 }
 
-void TarqaDat::copySlot (TarqaDat& source, int from, int to, bool morda)
+void TarqaDat::copySlot (TarqaDat& source, int from, int to, const LinePolicy& line)
 {
     if (! isValidSlot (from) || ! isValidSlot (to) || (&source == this && from == to))
         return;
 
-    if (morda)
-    {
-        auto& slot = source.mordaSlots[from];
-        setMordaPatchData (to, slot.data, readFromSlot (slot, nullptr));
+    const auto slot = source.lineSlot (from, line);
+    setLinePatchData (to, slot.data, source.getLinePatchData (from, nullptr, line), line);
+
+    if (line.patchesCarryExtensions())
         setPatchExtension (to, &source.extensions[from]);
-    }
-    else
-    {
-        auto& slot = source.tarqaSlots[from];
-        setTarqaPatchData (to, slot.data, readFromSlot (slot, nullptr));
-    }
 }
 
 void TarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
@@ -240,17 +181,17 @@ void TarqaDat::insertPatches (int target, juce::SparseSet<int> selection)
     if (! SlotMoves::planInsertOrReport (target, selection, plan))
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     const auto spanLength = (int) plan.sources.size();
 
     // Every slot of the span is read before any is written, so nothing is overwritten early.
     auto moved = std::make_unique<TarqaDat>();
 
     for (int k = 0; k < spanLength; ++k)
-        moved->copySlot (*this, plan.sources[(size_t) k], k, morda);
+        moved->copySlot (*this, plan.sources[(size_t) k], k, line);
 
     for (int k = 0; k < spanLength; ++k)
-        copySlot (*moved, k, plan.spanStart + k, morda);
+        copySlot (*moved, k, plan.spanStart + k, line);
 
     notifyListeners();
 }
@@ -262,16 +203,16 @@ void TarqaDat::swapPatches (int target, juce::SparseSet<int> selection)
     if (exchanges.empty())
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     auto pair = std::make_unique<TarqaDat>();
 
     // One after the other: where the ranges overlap, a later exchange sees what an earlier one left.
     for (auto [selected, other] : exchanges)
     {
-        pair->copySlot (*this, selected, 0, morda);
-        pair->copySlot (*this, other, 1, morda);
-        copySlot (*pair, 1, selected, morda);
-        copySlot (*pair, 0, other, morda);
+        pair->copySlot (*this, selected, 0, line);
+        pair->copySlot (*this, other, 1, line);
+        copySlot (*pair, 1, selected, line);
+        copySlot (*pair, 0, other, line);
     }
 }
 
@@ -329,11 +270,11 @@ bool TarqaDat::isFull()
 
 int TarqaDat::countPatches()
 {
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     int count = 0;
 
     for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
-        if ((morda ? mordaSlots[slot].used : tarqaSlots[slot].used) != 0)
+        if (lineSlot (slot, line).isUsed())
             ++count;
 
     return count;

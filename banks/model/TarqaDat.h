@@ -64,6 +64,9 @@ public:
         as the store operations do. */
     void copySlotFrom (TarqaDat& source, int from, int to);
 
+    /** The bytes of the line's patch in a used slot; null for an empty or invalid slot. */
+    uint8_t* usedRecord (int slot, const LinePolicy& line);
+
     /** Empties both slot arrays and frees every extension. */
     void clearSlots();
 
@@ -74,7 +77,8 @@ public:
     uint8_t factoryFlag = 0;
 
 private:
-    void copySlot (TarqaDat& source, int from, int to, bool morda);
+    SlotView lineSlot (int slot, const LinePolicy& line);
+    void copySlot (TarqaDat& source, int from, int to, const LinePolicy& line);
 
     JUCE_DECLARE_NON_COPYABLE (TarqaDat)
 };

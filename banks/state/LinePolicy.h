@@ -35,6 +35,64 @@ public:
     //==============================================================================
     // Bank files, settings and the unit (banks/, link/, firmware/)
 
+    /** Every bank object keeps both lines' records side by side (its tarqa...
+        and morda... arrays and functions); this names the set that holds this
+        line's. Per-line tables of the bank model and the link are indexed by
+        it: {Tarqatrone's, Mordatrone's}. */
+    enum class RecordSet
+    {
+        tarqa = 0,
+        morda = 1
+    };
+
+    virtual RecordSet recordSet() const = 0;
+
+    /** This line's entry of a per-line table {Tarqatrone's, Mordatrone's}. */
+    template <class Entry>
+    const Entry& pick (const Entry (&perLine)[2]) const
+    {
+        return perLine[static_cast<int> (recordSet())];
+    }
+
+    /** How a bank file holds its bank, and how a backup file holds its banks:
+        a zip archive of entries (banks as folders of entries), or the line's
+        record file (banks as whole-file entries). Tables of the two forms'
+        readers and writers are indexed by it. */
+    enum class BankFileForm
+    {
+        zipArchive = 0,
+        recordFile = 1
+    };
+
+    virtual BankFileForm bankFileForm() const = 0;
+
+    /** Single patches carry an extension block after their bytes, kept per
+        slot beside them, and sent to the unit after them. */
+    virtual bool patchesCarryExtensions() const = 0;
+
+    /** Records keep their category as a text, else as an index into a fixed list. */
+    virtual bool categoriesAreTexts() const = 0;
+
+    /** Backup files hold the unit's arpeggiator phrase. */
+    virtual bool backupsHoldArpPhrase() const = 0;
+
+    /** A multi goes to the unit only whole (record and both parts); else from
+        its upper part on, with what there is. */
+    virtual bool unitTakesWholeMultisOnly() const = 0;
+
+    /** How the unit is reached: MIDI port pairs (the saved pair tried first),
+        or the serial ports. */
+    enum class Transport
+    {
+        midi,
+        serial
+    };
+
+    virtual Transport transport() const = 0;
+
+    /** The transfer progress bar and its track, as 0xAARRGGBB. */
+    virtual juce::uint32 transferBarArgb() const = 0;
+    virtual juce::uint32 transferTrackArgb() const = 0;
 
     //==============================================================================
     // Windows (browser/, app/, widgets/)

@@ -12,6 +12,15 @@ public:
     //==============================================================================
     // Bank files, settings and the unit
 
+    RecordSet recordSet() const override { return RecordSet::tarqa; }
+    BankFileForm bankFileForm() const override { return BankFileForm::zipArchive; }
+    bool patchesCarryExtensions() const override { return false; }
+    bool categoriesAreTexts() const override { return false; }
+    bool backupsHoldArpPhrase() const override { return false; }
+    bool unitTakesWholeMultisOnly() const override { return false; }
+    Transport transport() const override { return Transport::midi; }
+    juce::uint32 transferBarArgb() const override;
+    juce::uint32 transferTrackArgb() const override;
 
     //==============================================================================
     // Windows

@@ -6,7 +6,7 @@
 #include "link/protocol/UnitBankTarget.h"
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 
@@ -82,10 +82,29 @@ int splitMordaPatchBytes (const uint8_t* bytes, int length, PatchExtension* exte
     return mordaPatch;
 }
 
+namespace
+{
+// The request's bytes of the line: its tarqaData or mordaData.
+template <class Request>
+const uint8_t* lineBytes (const Request& request, const LinePolicy& line)
+{
+    const uint8_t* const perLine[2] { request.tarqaData, request.mordaData };
+    return line.pick (perLine);
+}
+
+using StorePatch = void (UnitBankTarget::*) (int, int, const void*, int);
+using StoreMulti = void (UnitBankTarget::*) (int, const void*, int);
+
+// {Tarqatrone's, Mordatrone's}, as the line policy indexes them.
+constexpr StorePatch storePatchData[2] { &UnitBankTarget::storeTarqaPatchData, &UnitBankTarget::storeMordaPatchData };
+constexpr StoreMulti storeMultiData[2] { &UnitBankTarget::storeTarqaMultiData, &UnitBankTarget::storeMordaMultiData };
+}
+
 ReqDownloadMsg::ReqDownloadMsg (int bankNumber, int slotNumber, const void* bytes, int byteCount, TarqaBank* bankObject)
     : ComnReqMessage (REQ_SET_PATCH_CONTENT), bank (bankNumber), slot (slotNumber), instrumentBank (bankObject)
 {
-    if (! g_isMordaLine.load())
+    // Patches with an extension arrive as patch bytes and block, which travel apart.
+    if (! LinePolicy::current().patchesCarryExtensions())
     {
         length = copyIntoArea (tarqaData, MessageArea::tarqaPatch, bytes, byteCount, "ReqDownloadMsg");
         return;
@@ -102,10 +121,10 @@ ReqDownloadMsg::ReqDownloadMsg (int bankNumber, int slotNumber, const void* byte
 ReqSetMultiPatchMsg::ReqSetMultiPatchMsg (int multiIndex, int slotNumber, const void* bytes, int byteCount, MultiTarqaBank* bankObject)
     : ComnReqMessage (REQ_SET_MULTI_PATCH), bank (multiIndex), slot (slotNumber), instrumentBank (bankObject)
 {
-    if (g_isMordaLine.load())
-        length = copyIntoArea (mordaData, MessageArea::mordaPatch, bytes, byteCount, "ReqSetMultiPatchMsg");
-    else
-        length = copyIntoArea (tarqaData, MessageArea::tarqaPatch, bytes, byteCount, "ReqSetMultiPatchMsg");
+    uint8_t* const areas[2] { tarqaData, mordaData };
+    constexpr int areaBytes[2] { MessageArea::tarqaPatch, MessageArea::mordaPatch };
+    const auto& line = LinePolicy::current();
+    length = copyIntoArea (line.pick (areas), line.pick (areaBytes), bytes, byteCount, "ReqSetMultiPatchMsg");
 }
 
 ReqSetMicroTuning::ReqSetMicroTuning (const void* bytes, int byteCount, int tableIndex)
@@ -221,15 +240,10 @@ bool ReqUploadMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
     if (r == nullptr || target == nullptr)
         return true;
 
-    if (r->isMordaLine)
-    {
-        target->setMordaPatchData (targetSlot, r->patchBytes(), r->length);
+    target->setLinePatchData (targetSlot, r->patchBytes(), r->length, *r->line);
+
+    if (r->line->patchesCarryExtensions())
         target->setPatchExtension (targetSlot, r->extension.get());
-    }
-    else
-    {
-        target->setTarqaPatchData (targetSlot, r->patchBytes(), r->length);
-    }
     return true;
 }
 
@@ -245,12 +259,12 @@ bool ReqDownloadMsg::buildPayload (SysExPayload& payload) const
     if (length <= 0)
         return false;
 
-    const bool morda = g_isMordaLine.load();
+    const auto& line = LinePolicy::current();
     payload = SysExPayload (code);
     payload.appendByte (bank).appendByte (slot);
-    payload.appendBytes (morda ? mordaData : tarqaData, static_cast<std::size_t> (length));
+    payload.appendBytes (lineBytes (*this, line), static_cast<std::size_t> (length));
 
-    if (morda && extension != nullptr && extension->isPresent())
+    if (line.patchesCarryExtensions() && extension != nullptr && extension->isPresent())
     {
         const auto& block = *extension;
         for (auto word : { block.blockLength, block.word1, block.word2 })
@@ -267,10 +281,8 @@ bool ReqDownloadMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
     if (auto* target = targets.findUnitBank (instrumentBank))
     {
-        if (g_isMordaLine.load())
-            target->storeMordaPatchData (bank, slot, mordaData, length);
-        else
-            target->storeTarqaPatchData (bank, slot, tarqaData, length);
+        const auto& line = LinePolicy::current();
+        (target->*line.pick (storePatchData)) (bank, slot, lineBytes (*this, line), length);
     }
     return true;
 }
@@ -415,10 +427,7 @@ bool ReqGetMultiPatchMsg::applyReply (CommRespMessage& reply, ReplyTargets&)
     auto* r = dynamic_cast<RespGetMultiPatchMsg*> (&reply);
     if (r != nullptr && target != nullptr)
     {
-        if (g_isMordaLine.load())
-            target->setMordaMultiData (targetSlot, r->data, r->length);
-        else
-            target->setTarqaMultiData (targetSlot, r->data, r->length);
+        target->setLineMultiData (targetSlot, r->data, r->length);
     }
     return true;
 }
@@ -437,7 +446,7 @@ bool ReqSetMultiPatchMsg::buildPayload (SysExPayload& payload) const
 
     payload = SysExPayload (code);
     payload.appendByte (bank).appendByte (slot);
-    payload.appendBytes (g_isMordaLine.load() ? mordaData : tarqaData, static_cast<std::size_t> (length));
+    payload.appendBytes (lineBytes (*this, LinePolicy::current()), static_cast<std::size_t> (length));
     return true;
 }
 
@@ -447,10 +456,8 @@ bool ReqSetMultiPatchMsg::applyReply (CommRespMessage&, ReplyTargets& targets)
 {
     if (auto* target = targets.findUnitBank (instrumentBank))
     {
-        if (g_isMordaLine.load())
-            target->storeMordaMultiData (slot, mordaData, length);
-        else
-            target->storeTarqaMultiData (slot, tarqaData, length);
+        const auto& line = LinePolicy::current();
+        (target->*line.pick (storeMultiData)) (slot, lineBytes (*this, line), length);
     }
     return true;
 }

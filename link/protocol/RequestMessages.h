@@ -97,7 +97,7 @@ public:
 };
 
 /** Code 6: writes one patch into the unit ("download" from the unit's side).
-    The line is the one g_isMordaLine names at construction. Bytes that do not
+    The line is the one the line policy names at construction. Bytes that do not
     fit the line's area are refused: the request then carries length 0. */
 class ReqDownloadMsg : public ComnReqMessage
 {

@@ -4,15 +4,19 @@
 #include "link/protocol/SynthLog.h"
 #include "link/protocol/SysExCodes.h"
 #include "banks/model/PatchSlots.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-constexpr int tarqaPatchListRecord = 18;
-constexpr int mordaPatchListRecord = 21;
+// Per line, {Tarqatrone's, Mordatrone's}, as the line policy indexes them.
+constexpr std::size_t patchListRecordBytes[2] { 18, 21 };
+constexpr std::size_t multiRecordBytes[2] { SlotSize::tarqaMulti, SlotSize::mordaMulti };
+// A patch followed by its extension block has no fixed size: RespUploadMsg bounds it.
+constexpr std::size_t patchReplyBytes[2] { SlotSize::tarqaPatch, std::numeric_limits<std::size_t>::max() };
 
 // Names from the wire are bytes, not necessarily UTF-8.
 juce::String latin1 (const uint8_t* bytes, std::size_t length)
@@ -71,7 +75,7 @@ BuiltResponse patchList (const uint8_t* d, std::size_t n)
     auto* response = new RespGetPatchListMsg();
     response->bank = d[0];
 
-    const std::size_t recordBytes = g_isMordaLine.load() ? mordaPatchListRecord : tarqaPatchListRecord;
+    const std::size_t recordBytes = LinePolicy::current().pick (patchListRecordBytes);
     for (std::size_t offset = 1; offset < n; offset += recordBytes)
     {
         // A name ends at its NUL, at the end of its record or at the end of the data.
@@ -110,7 +114,7 @@ BuiltResponse buildResponse (const uint8_t* payload, std::size_t length)
     const int code = payload[0] | (payload[1] << 8);
     const uint8_t* d = payload + 2;
     const std::size_t n = length - 2;
-    const bool isMorda = g_isMordaLine.load();
+    const auto& line = LinePolicy::current();
 
     switch (code)
     {
@@ -124,7 +128,7 @@ BuiltResponse buildResponse (const uint8_t* payload, std::size_t length)
 
         case RESP_GET_PATCH_CONTENT:
         {
-            if (n < 2 || (! isMorda && n - 2 > static_cast<std::size_t> (SlotSize::tarqaPatch)))
+            if (n < 2 || n - 2 > line.pick (patchReplyBytes))
                 return malformed (code, n);
             return post (new RespUploadMsg (d[0], d[1], d + 2, static_cast<int> (n - 2)));
         }
@@ -167,7 +171,7 @@ BuiltResponse buildResponse (const uint8_t* payload, std::size_t length)
 
         case RESP_GET_MULTI_PATCH:
         {
-            const auto capacity = static_cast<std::size_t> (isMorda ? SlotSize::mordaMulti : SlotSize::tarqaMulti);
+            const auto capacity = line.pick (multiRecordBytes);
             if (n < 2 || n - 2 > capacity)
                 return malformed (code, n);
             return post (new RespGetMultiPatchMsg (d[0], d[1], d + 2, static_cast<int> (n - 2)));

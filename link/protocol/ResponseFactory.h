@@ -15,7 +15,7 @@ struct BuiltResponse
 
 /** Builds the response message of a received reply payload (code included),
     on the receiving thread. The line (record and slot sizes) is the one
-    g_isMordaLine names now. Nothing here trusts a length from the wire. */
+    the line policy names now. Nothing here trusts a length from the wire. */
 BuiltResponse buildResponse (const uint8_t* payload, std::size_t length);
 
 /** The error text of a version reply that is too short or names no known model. */

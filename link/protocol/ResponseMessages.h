@@ -3,6 +3,7 @@
 #include "link/protocol/CommMessage.h"
 #include "link/protocol/RequestMessages.h"
 #include "link/protocol/SysExCodes.h"
+#include "banks/state/LinePolicy.h"
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
@@ -32,21 +33,21 @@ public:
 
 /** Code 5: one patch read from the unit. First-line bytes stand at the start
     of data, second-line bytes 4096 bytes in (at most 5120); the line is the one
-    g_isMordaLine names at construction. */
+    the line policy names at construction. */
 class RespUploadMsg : public CommRespMessage
 {
 public:
     RespUploadMsg (int bankNumber, int slotNumber, const uint8_t* bytes, int byteCount);
 
     /** The patch bytes of the line this response was built for. */
-    const uint8_t* patchBytes() const noexcept { return data + (isMordaLine ? MessageArea::uploadMordaOffset : 0); }
+    const uint8_t* patchBytes() const noexcept;
 
     uint8_t data[MessageArea::uploadArea] = {};
     std::shared_ptr<PatchExtension> extension;   // second line: always made, empty when none
     int length = 0;
     int bank = 0;
     int slot = 0;
-    bool isMordaLine = false;
+    const LinePolicy* line = &LinePolicy::current();
 
     ArgumentBytes arguments() const override  { return ArgumentBytes().add (bank).add (slot); }
 };

@@ -18,6 +18,18 @@ Field multiName (bool morda) noexcept
                  : Field { PatchFields::tarqaMultiName, PatchFields::tarqaNameChars };
 }
 
+Field singleName (const LinePolicy& line) noexcept
+{
+    const Field perLine[2] { singleName (false), singleName (true) };
+    return line.pick (perLine);
+}
+
+Field multiName (const LinePolicy& line) noexcept
+{
+    const Field perLine[2] { multiName (false), multiName (true) };
+    return line.pick (perLine);
+}
+
 Field mordaCategory() noexcept
 {
     return { PatchFields::mordaCategory, PatchFields::mordaFieldBytes };

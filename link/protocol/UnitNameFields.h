@@ -1,5 +1,7 @@
 #pragma once
 
+#include "banks/state/LinePolicy.h"
+
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
@@ -20,6 +22,10 @@ namespace UnitNameFields
 
     /** The name field of a multi record of the line. */
     Field multiName (bool morda) noexcept;
+
+    /** The same fields of the line the policy names. */
+    Field singleName (const LinePolicy& line) noexcept;
+    Field multiName (const LinePolicy& line) noexcept;
 
     /** The Mordatrone category text, in single patches and multi records alike. */
     Field mordaCategory() noexcept;

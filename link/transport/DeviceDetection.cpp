@@ -3,7 +3,7 @@
 #include "platform/InstrumentPorts.h"
 #include "link/transport/MidiDeviceBase.h"
 #include "banks/model/ConstantTables.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 
 std::atomic<bool> g_autoConnect { false };
@@ -42,7 +42,7 @@ void autoConnect()
     g_cdcScanIndex = 0;
     g_autoConnect = true;
 
-    if (! g_isMordaLine)
+    if (LinePolicy::current().transport() == LinePolicy::Transport::midi)
     {
         // The saved ports are the first candidate; when they open but stay
         // silent, the scan of the line's ports starts from its beginning.
@@ -107,15 +107,17 @@ bool tryNextMidiPair (MidiDeviceBase& link)
 
 bool detectNextDevice()
 {
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
+    const bool serial = line.transport() == LinePolicy::Transport::serial;
 
     if (auto* link = g_midiDevice.load())
-        if (morda ? tryNextSerialPort (*link) : tryNextMidiPair (*link))
+        if (serial ? tryNextSerialPort (*link) : tryNextMidiPair (*link))
             return true;
 
     endDeviceScan();
     disconnectAndReset();
-    postStatusText (morda ? DeviceNames::mordaNotDetectedText : DeviceNames::tarqaNotDetectedText);
+    static const char* const notDetected[2] { DeviceNames::tarqaNotDetectedText, DeviceNames::mordaNotDetectedText };
+    postStatusText (line.pick (notDetected));
     return false;
 }
 

@@ -5,7 +5,7 @@
 #include "link/unit/UnitOperations.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
-#include "banks/state/SharedState.h"
+#include "banks/model/RecordLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,12 +32,12 @@ BankInfo MultiTarqaBank::getBankInfo() const
 
 juce::String MultiTarqaBank::getPatchName (int slot)
 {
-    return isSlot (slot) ? readName (slot, Field::multi, g_isMordaLine) : juce::String();
+    return isSlot (slot) ? readName (slot, Field::multi, LinePolicy::current()) : juce::String();
 }
 
 juce::String MultiTarqaBank::getPartName (int slot, bool lower)
 {
-    return isSlot (slot) ? readName (slot, lower ? Field::lower : Field::upper, g_isMordaLine) : juce::String();
+    return isSlot (slot) ? readName (slot, lower ? Field::lower : Field::upper, LinePolicy::current()) : juce::String();
 }
 
 std::string MultiTarqaBank::getPatchCategory (int slot)
@@ -54,8 +54,8 @@ uint16_t MultiTarqaBank::getPatchColour (int slot)
     if (! isSlot (slot))
         return 1;
 
-    return g_isMordaLine ? mordaEntries[slot].record[PatchFields::mordaColour]
-                         : tarqaEntries[slot].record[PatchFields::tarqaMultiColour];
+    const auto& line = LinePolicy::current();
+    return RecordLayout::multi (line.recordSet()).readColour (entryBytes (slot, Field::multi, line));
 }
 
 //==============================================================================
@@ -162,11 +162,11 @@ void MultiTarqaBank::setPatchNames (int bank, const juce::StringArray& names)
     if (! fieldOf (bank, field))
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     const auto count = std::min (names.size(), SlotSize::slotsPerBank);
 
     for (int slot = 0; slot < count; ++slot)
-        writeName (slot, field, names[slot], morda);
+        writeName (slot, field, names[slot], line);
 
     // The part lists come with the multi list of the same request sequence; one notice is enough.
     if (field == Field::multi)
@@ -179,7 +179,7 @@ void MultiTarqaBank::updatePatchName (int bank, int slot, const juce::String& na
     if (! fieldOf (bank, field) || ! isSlot (slot))
         return;
 
-    writeName (slot, field, name, g_isMordaLine);
+    writeName (slot, field, name, LinePolicy::current());
     notifyListeners();
 }
 
@@ -200,7 +200,7 @@ void MultiTarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target
     if (bank != bankNumber)
         return;
 
-    const bool morda = g_isMordaLine;
+    const auto& line = LinePolicy::current();
     auto* multiSource = dynamic_cast<MultiTarqaBank*> (source);
 
     // Read before written: the unit copies from the multis as they were.
@@ -226,13 +226,13 @@ void MultiTarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target
         if (! isSlot (to) || copied[i].multi.isEmpty())
             continue;
 
-        writeName (to, Field::multi, copied[i].multi, morda);
+        writeName (to, Field::multi, copied[i].multi, line);
 
         // The unit copies the part patches along with the record.
         if (multiSource != nullptr)
         {
-            writeName (to, Field::upper, copied[i].upper, morda);
-            writeName (to, Field::lower, copied[i].lower, morda);
+            writeName (to, Field::upper, copied[i].upper, line);
+            writeName (to, Field::lower, copied[i].lower, line);
         }
     }
 
@@ -242,30 +242,29 @@ void MultiTarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target
 //==============================================================================
 juce::String MultiTarqaBank::readNameField (int slot, int field)
 {
-    return readName (slot, (Field) field, g_isMordaLine);
+    return readName (slot, (Field) field, LinePolicy::current());
 }
 
 void MultiTarqaBank::writeNameField (int slot, int field, const juce::String& name)
 {
-    writeName (slot, (Field) field, name, g_isMordaLine);
+    writeName (slot, (Field) field, name, LinePolicy::current());
 }
 
-juce::String MultiTarqaBank::readName (int slot, Field field, bool morda)
+uint8_t* MultiTarqaBank::entryBytes (int slot, Field field, const LinePolicy& line)
 {
     const auto which = (int) field;
-    const auto position = field == Field::multi ? UnitNameFields::multiName (morda) : UnitNameFields::singleName (morda);
-
-    return morda ? UnitNameFields::read (fieldBytes (mordaEntries[slot], which), position)
-                 : UnitNameFields::read (fieldBytes (tarqaEntries[slot], which), position);
+    uint8_t* const perLine[2] { fieldBytes (tarqaEntries[slot], which), fieldBytes (mordaEntries[slot], which) };
+    return line.pick (perLine);
 }
 
-void MultiTarqaBank::writeName (int slot, Field field, const juce::String& name, bool morda)
+juce::String MultiTarqaBank::readName (int slot, Field field, const LinePolicy& line)
 {
-    const auto which = (int) field;
-    const auto position = field == Field::multi ? UnitNameFields::multiName (morda) : UnitNameFields::singleName (morda);
+    const auto position = field == Field::multi ? UnitNameFields::multiName (line) : UnitNameFields::singleName (line);
+    return UnitNameFields::read (entryBytes (slot, field, line), position);
+}
 
-    if (morda)
-        UnitNameFields::write (fieldBytes (mordaEntries[slot], which), position, name);
-    else
-        UnitNameFields::write (fieldBytes (tarqaEntries[slot], which), position, name);
+void MultiTarqaBank::writeName (int slot, Field field, const juce::String& name, const LinePolicy& line)
+{
+    const auto position = field == Field::multi ? UnitNameFields::multiName (line) : UnitNameFields::singleName (line);
+    UnitNameFields::write (entryBytes (slot, field, line), position, name);
 }

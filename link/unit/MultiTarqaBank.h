@@ -94,8 +94,9 @@ private:
     /** Which names a bank number addresses; false for another bank. */
     bool fieldOf (int bank, Field& field) const noexcept;
 
-    juce::String readName (int slot, Field field, bool morda);
-    void writeName (int slot, Field field, const juce::String& name, bool morda);
+    uint8_t* entryBytes (int slot, Field field, const LinePolicy& line);
+    juce::String readName (int slot, Field field, const LinePolicy& line);
+    void writeName (int slot, Field field, const juce::String& name, const LinePolicy& line);
 
     JUCE_DECLARE_NON_COPYABLE (MultiTarqaBank)
 };

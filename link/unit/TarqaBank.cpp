@@ -4,7 +4,7 @@
 #include "link/unit/UnitOperations.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
-#include "banks/state/SharedState.h"
+#include "banks/model/RecordLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,8 +38,8 @@ juce::String TarqaBank::getPatchName (int slot)
     if (! isSlot (slot))
         return {};
 
-    const bool morda = g_isMordaLine;
-    return UnitNameFields::read (nameRecord (slot, morda), UnitNameFields::singleName (morda));
+    const auto& line = LinePolicy::current();
+    return UnitNameFields::read (nameRecord (slot, line), UnitNameFields::singleName (line));
 }
 
 std::string TarqaBank::getPatchCategory (int slot)
@@ -55,11 +55,8 @@ uint16_t TarqaBank::getPatchColour (int slot)
     if (! isSlot (slot))
         return 1;
 
-    if (g_isMordaLine)
-        return mordaSlots[slot].data[PatchFields::mordaColour];
-
-    const auto* bytes = tarqaSlots[slot].data + PatchFields::tarqaColour;
-    return (uint16_t) (bytes[0] | (bytes[1] << 8));
+    const auto& line = LinePolicy::current();
+    return RecordLayout::single (line.recordSet()).readColour (nameRecord (slot, line));
 }
 
 int TarqaBank::getMordaPatchData (int slot, void* out)
@@ -205,13 +202,14 @@ void TarqaBank::applyCopiedNames (BankDatBase* source, int bank, int target, int
 }
 
 //==============================================================================
-uint8_t* TarqaBank::nameRecord (int slot, bool morda)
+uint8_t* TarqaBank::nameRecord (int slot, const LinePolicy& line)
 {
-    return morda ? mordaSlots[slot].data : tarqaSlots[slot].data;
+    uint8_t* const perLine[2] { tarqaSlots[slot].data, mordaSlots[slot].data };
+    return line.pick (perLine);
 }
 
 void TarqaBank::writeName (int slot, const juce::String& name)
 {
-    const bool morda = g_isMordaLine;
-    UnitNameFields::write (nameRecord (slot, morda), UnitNameFields::singleName (morda), name);
+    const auto& line = LinePolicy::current();
+    UnitNameFields::write (nameRecord (slot, line), UnitNameFields::singleName (line), name);
 }

@@ -73,7 +73,7 @@ protected:
     void writeNameField (int slot, int, const juce::String& name) override { writeName (slot, name); }
 
 private:
-    uint8_t* nameRecord (int slot, bool morda);
+    uint8_t* nameRecord (int slot, const LinePolicy& line);
     void writeName (int slot, const juce::String& name);
     void storeReceived (int bank, int slot, const void* data, int length, bool morda);
 

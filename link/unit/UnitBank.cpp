@@ -2,7 +2,7 @@
 
 #include "link/protocol/UnitNameFields.h"
 #include "link/unit/UnitBankRegistry.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/model/SlotMoves.h"
 
 UnitBank::UnitBank()
@@ -102,7 +102,7 @@ std::string UnitBank::categoryOf (const uint8_t* mordaRecord, const uint8_t* tar
                                   const juce::StringArray& tarqaCategories)
 {
     // The unit's own text, as it is: no list spelling is imposed here.
-    if (g_isMordaLine)
+    if (LinePolicy::current().categoriesAreTexts())
         return UnitNameFields::read (mordaRecord, UnitNameFields::mordaCategory()).toStdString();
 
     const auto index = (int) tarqaRecord[tarqaCategoryByte];

@@ -11,7 +11,7 @@
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/PatchSlots.h"
-#include "banks/state/SharedState.h"
+#include "banks/state/LinePolicy.h"
 #include "banks/model/SlotMoves.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
@@ -48,22 +48,18 @@ juce::SparseSet<int> allSlots()
     return slots;
 }
 
-// A patch as it goes to the unit: the line's bytes and, on the Mordatrone
-// line, the slot's extension block after its 5120 patch bytes. Empty when the
-// slot holds nothing.
+// A patch as it goes to the unit: the line's bytes and, when the line's
+// patches carry one, the slot's extension block after its 5120 patch bytes.
+// Empty when the slot holds nothing.
 std::vector<uint8_t> patchBytesOf (BankDatBase& source, int slot)
 {
-    std::vector<uint8_t> bytes;
+    const auto& line = LinePolicy::current();
+    constexpr int capacities[2] { SlotSize::tarqaPatch, SlotSize::mordaPatch };
+    std::vector<uint8_t> bytes (static_cast<std::size_t> (line.pick (capacities)));
+    bytes.resize (static_cast<std::size_t> (std::max (0, source.getLinePatchData (slot, bytes.data(), line))));
 
-    if (! g_isMordaLine.load())
-    {
-        bytes.resize (static_cast<std::size_t> (SlotSize::tarqaPatch));
-        bytes.resize (static_cast<std::size_t> (std::max (0, source.getTarqaPatchData (slot, bytes.data()))));
+    if (! line.patchesCarryExtensions())
         return bytes;
-    }
-
-    bytes.resize (static_cast<std::size_t> (SlotSize::mordaPatch));
-    bytes.resize (static_cast<std::size_t> (std::max (0, source.getMordaPatchData (slot, bytes.data()))));
 
     // The block follows exactly 5120 patch bytes; after any other length the
     // unit would read it as patch data.
@@ -83,10 +79,10 @@ std::vector<uint8_t> patchBytesOf (BankDatBase& source, int slot)
 
 std::vector<uint8_t> multiRecordOf (MultiTarqaDat& source, int slot)
 {
-    const bool morda = g_isMordaLine.load();
-    std::vector<uint8_t> record (static_cast<std::size_t> (morda ? SlotSize::mordaMulti : SlotSize::tarqaMulti));
-    const auto length = morda ? source.getMordaMultiData (slot, record.data())
-                              : source.getTarqaMultiData (slot, record.data());
+    const auto& line = LinePolicy::current();
+    constexpr int capacities[2] { SlotSize::tarqaMulti, SlotSize::mordaMulti };
+    std::vector<uint8_t> record (static_cast<std::size_t> (line.pick (capacities)));
+    const auto length = source.getLineMultiData (slot, record.data(), line);
     record.resize (static_cast<std::size_t> (std::max (0, length)));
     return record;
 }
@@ -96,9 +92,7 @@ bool canWriteMulti (MultiTarqaDat& source, int slot)
     if (patchBytesOf (*source.getPart (false), slot).empty())
         return false;
 
-    // The Mordatrone line needs the whole multi; the Tarqatrone line sends
-    // what it has after the upper part.
-    return ! g_isMordaLine.load()
+    return ! LinePolicy::current().unitTakesWholeMultisOnly()
         || (! patchBytesOf (*source.getPart (true), slot).empty() && ! multiRecordOf (source, slot).empty());
 }
 
