@@ -16,7 +16,7 @@ constexpr int panelHeight = 70;
 
 void drawPicture (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area)
 {
-    ScaledPictures::draw (g, Embedded::picture (name), area, juce::RectanglePlacement (juce::RectanglePlacement::yTop));
+    ScaledPictures::draw (g, name, area, juce::RectanglePlacement (juce::RectanglePlacement::yTop));
 }
 
 void connectToUnit()

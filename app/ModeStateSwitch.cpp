@@ -28,12 +28,12 @@ void ModeStateSwitch::enablementChanged()
 void ModeStateSwitch::paint (juce::Graphics& g)
 {
     const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
-    ScaledPictures::draw (g, Embedded::picture (largePictures ? "mode_switch_large" : "mode_switch_small"),
+    ScaledPictures::draw (g, largePictures ? "mode_switch_large" : "mode_switch_small",
                           { 0.0f, 5.0f, 56.0f, 51.0f }, top);
 
     const auto indicator = isEnabled() ? juce::String ("indicator_") + LinePolicy::current().pictureName()
                                        : juce::String ("indicator_disabled");
-    ScaledPictures::draw (g, Embedded::picture (indicator), { 0.0f, mode == 0 ? 5.0f : 19.0f, 12.0f, 16.0f }, top);
+    ScaledPictures::draw (g, indicator, { 0.0f, mode == 0 ? 5.0f : 19.0f, 12.0f, 16.0f }, top);
 }
 
 void ModeStateSwitch::addListener (Listener* listener)

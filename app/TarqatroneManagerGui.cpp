@@ -250,7 +250,7 @@ void TarqatroneManagerGui::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 
     for (const auto& picture : backgroundPictures)
-        ScaledPictures::draw (g, Embedded::picture (picture.pictureName), picture.area,
+        ScaledPictures::draw (g, picture.pictureName, picture.area,
                               juce::RectanglePlacement (juce::RectanglePlacement::yTop));
 }
 

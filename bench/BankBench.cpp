@@ -1,7 +1,11 @@
 // Bank file load and save per kind, beside a plain write of the same bytes.
 // Each bank has all 128 slots filled; what is loaded must save and load back stably. A save is set against writing the
 // saved file's bytes to a file with the same syncs (the file, then its
-// folder) and no other work; a load is the whole read into an emptied bank.
+// folder) and no other work, and against the same bytes replacing the file
+// the way a save does (a new file beside it, synced, renamed over it, the
+// folder synced): the first shows the whole cost of a save, the second what
+// the program adds to the file system's own cost of an atomic replacement.
+// A load is the whole read into an emptied bank.
 // Runs are interleaved; medians are printed.
 //
 //   orvek_bank_bench [--runs N]     (default 31)
@@ -12,7 +16,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -39,6 +45,23 @@ bool writePlain (const juce::File& file, const juce::MemoryBlock& bytes)
     const auto written = out.write (bytes.getData(), bytes.getSize());
     out.flush();   // syncs the file
     return written && out.getStatus().wasOk() && syncFolder (file.getParentDirectory());
+}
+
+bool writeReplacing (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "_new");
+    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return false;
+
+    const auto written = ::write (fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
+    const auto synced = ::fsync (fd) == 0;
+    ::close (fd);
+
+    return written && synced
+        && ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0
+        && syncFolder (file.getParentDirectory());
 }
 
 bool save (BankBench& bank, const juce::File& file)
@@ -83,7 +106,8 @@ int main (int argc, char** argv)
     const auto loads = getloadavg (loadAverage, 3);
     std::printf ("Bank files, all slots filled, %d interleaved runs each, medians (load average %.2f):\n",
                  runs, loads > 0 ? loadAverage[0] : -1.0);
-    std::printf ("%-12s %9s %9s %9s %11s %7s\n", "kind", "bytes", "load ms", "save ms", "plain ms", "save/plain");
+    std::printf ("%-12s %9s %9s %9s %9s %10s %9s %11s\n", "kind", "bytes", "load ms", "save ms", "plain ms",
+                 "save/plain", "atomic ms", "save/atomic");
 
     for (auto kind : { BankKind::tarqaSingle, BankKind::tarqaMulti, BankKind::mordaSingle, BankKind::mordaMulti })
     {
@@ -94,7 +118,8 @@ int main (int argc, char** argv)
 
         const auto bankFile = folder.getChildFile (juce::String ("bank") + extensionFor (kind));
         const auto plainFile = folder.getChildFile (juce::String ("plain") + extensionFor (kind) + ".bin");
-        std::vector<double> loadTimes, saveTimes, plainTimes;
+        const auto atomicFile = folder.getChildFile (juce::String ("atomic") + extensionFor (kind) + ".bin");
+        std::vector<double> loadTimes, saveTimes, plainTimes, atomicTimes;
 
         allOk = save (source, bankFile) && allOk;
         juce::MemoryBlock bytes;
@@ -104,6 +129,7 @@ int main (int argc, char** argv)
         {
             saveTimes.push_back (timeMs ([&] { allOk = save (source, bankFile) && allOk; }));
             plainTimes.push_back (timeMs ([&] { allOk = writePlain (plainFile, bytes) && allOk; }));
+            atomicTimes.push_back (timeMs ([&] { allOk = writeReplacing (atomicFile, bytes) && allOk; }));
             loadTimes.push_back (timeMs ([&] { allOk = load (target, bankFile) && allOk; }));
         }
 
@@ -116,9 +142,10 @@ int main (int argc, char** argv)
                            && again.loadFileAsData (savedAgain) && twice.loadFileAsData (savedTwice)
                            && savedAgain == savedTwice && savedAgain.getSize() > 0;
         allOk = allOk && readBack;
-        std::printf ("%-12s %9d %9.3f %9.3f %11.3f %6.2fx%s\n", kindName (kind), (int) bytes.getSize(),
+        std::printf ("%-12s %9d %9.3f %9.3f %9.3f %9.2fx %9.3f %10.2fx%s\n", kindName (kind), (int) bytes.getSize(),
                      median (loadTimes), median (saveTimes), median (plainTimes),
-                     median (saveTimes) / median (plainTimes), readBack ? "" : "   (read back differs)");
+                     median (saveTimes) / median (plainTimes), median (atomicTimes),
+                     median (saveTimes) / median (atomicTimes), readBack ? "" : "   (read back differs)");
     }
 
     folder.deleteRecursively();

@@ -54,8 +54,12 @@ namespace
                     continue;
 
                 // Followed like JUCE does: a link to a folder is a folder, a broken link a file.
+                // Asked only when the answer matters (the device watcher lists
+                // whole sysfs folders of both every half second).
+                const auto both = juce::File::findFiles | juce::File::findDirectories;
                 struct stat child {};
-                const bool isFolder = ::stat (childPath.c_str(), &child) == 0 && S_ISDIR (child.st_mode);
+                const bool isFolder = ((whatToFind & both) != both || recursive)
+                                   && ::stat (childPath.c_str(), &child) == 0 && S_ISDIR (child.st_mode);
                 // Not getChildFile: it reads a name starting with a tilde as a home folder.
                 const juce::File file (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 

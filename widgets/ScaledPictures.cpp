@@ -1,11 +1,16 @@
 #include "widgets/ScaledPictures.h"
 
+#include "resources/Embedded.h"
+
 namespace
 {
 // A few window sizes' worth of every picture; beyond that all copies go and
 // are made again as needed (a window being resized passes through many sizes).
 constexpr size_t maxEntries = 512;
 constexpr juce::int64 maxPixels = 12 * 1024 * 1024;
+
+// Sizes of one named picture kept at once: the one on screen and the one before it.
+constexpr int sizesPerName = 2;
 
 // The renderer copies pixels only when the whole transform is this close to a translation.
 constexpr float blitTolerance = 0.002f;
@@ -26,18 +31,102 @@ juce::Image ScaledPictures::scaledCopy (const juce::Image& picture, int width, i
     if (const auto found = entries.find (key); found != entries.end())
         return found->second.scaled;
 
-    auto& pixels = getInstance()->cachedPixels;
-
-    if (entries.size() >= maxEntries || pixels + (juce::int64) width * height > maxPixels)
-    {
-        entries.clear();
-        pixels = 0;
-    }
+    getInstance()->makeRoomFor ((juce::int64) width * height);
 
     auto scaled = picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
     entries[key] = { picture, scaled };
-    pixels += (juce::int64) width * height;
     return scaled;
+}
+
+void ScaledPictures::makeRoomFor (juce::int64 newPixels)
+{
+    if (entries.size() + namedEntries.size() >= maxEntries || cachedPixels + newPixels > maxPixels)
+    {
+        entries.clear();
+        namedEntries.clear();
+        cachedPixels = 0;
+    }
+
+    cachedPixels += newPixels;
+}
+
+juce::Image ScaledPictures::namedCopy (const juce::String& name, int width, int height)
+{
+    ++useCount;
+    int sizesOfName = 0;
+    auto oldest = namedEntries.end();
+
+    for (auto it = namedEntries.begin(); it != namedEntries.end(); ++it)
+    {
+        if (it->name != name)
+            continue;
+
+        if (it->sized.getWidth() == width && it->sized.getHeight() == height)
+        {
+            it->lastUse = useCount;
+            return it->sized;
+        }
+
+        ++sizesOfName;
+        if (oldest == namedEntries.end() || it->lastUse < oldest->lastUse)
+            oldest = it;
+    }
+
+    if (sizesOfName >= sizesPerName)
+    {
+        cachedPixels -= (juce::int64) oldest->sized.getWidth() * oldest->sized.getHeight();
+        namedEntries.erase (oldest);
+    }
+
+    const auto picture = Embedded::picture (name);
+
+    if (! picture.isValid())
+        return {};
+
+    const auto same = picture.getWidth() == width && picture.getHeight() == height;
+    makeRoomFor ((juce::int64) width * height);
+    namedEntries.push_back ({ name, same ? picture : picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality),
+                              useCount });
+    return namedEntries.back().sized;
+}
+
+void ScaledPictures::draw (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
+                           juce::RectanglePlacement placement)
+{
+    auto* self = getInstance();
+    auto bounds = self->namedBounds.find (name);
+
+    if (bounds == self->namedBounds.end())
+    {
+        // The size of a picture not drawn before comes from its first decode.
+        const auto picture = Embedded::picture (name);
+
+        if (! picture.isValid())
+            return;
+
+        bounds = self->namedBounds.emplace (name, picture.getBounds()).first;
+    }
+
+    const auto full = bounds->second.toFloat();
+    const auto placed = full.transformedBy (placement.getTransformToFit (full, area));
+
+    if (placed.isEmpty())
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto width = juce::roundToInt (placed.getWidth() * scale);
+    auto height = juce::roundToInt (placed.getHeight() * scale);
+
+    if (width <= 0 || height <= 0)
+    {
+        width = bounds->second.getWidth();
+        height = bounds->second.getHeight();
+    }
+
+    const auto drawn = self->namedCopy (name, width, height);
+
+    if (drawn.isValid())
+        drawSized (g, drawn, placed, scale);
 }
 
 void ScaledPictures::draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
@@ -65,7 +154,11 @@ void ScaledPictures::drawPlaced (juce::Graphics& g, const juce::Image& picture, 
     const auto width = juce::roundToInt (placed.getWidth() * scale);
     const auto height = juce::roundToInt (placed.getHeight() * scale);
     const auto plain = width <= 0 || height <= 0 || (width == picture.getWidth() && height == picture.getHeight());
-    const auto& drawn = plain ? picture : scaledCopy (picture, width, height);
+    drawSized (g, plain ? picture : scaledCopy (picture, width, height), placed, scale);
+}
+
+void ScaledPictures::drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale)
+{
     const auto sx = placed.getWidth() / (float) drawn.getWidth();
     const auto sy = placed.getHeight() / (float) drawn.getHeight();
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <vector>
 
 /** Draws pictures at a window scale other than 100 % from copies resampled
     once to the screen's pixel size, so a paint only copies pixels instead of
@@ -18,6 +19,13 @@ public:
     static void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
                       juce::RectanglePlacement placement = juce::RectanglePlacement::centred);
 
+    /** Like draw (g, Embedded::picture (name), area, placement), but only the
+        picture at the size drawn is kept (two sizes of a name at most): the
+        embedded picture is decoded again only when a new size is needed, and
+        its full-size copy is not held while a resampled one is drawn. */
+    static void draw (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
+                      juce::RectanglePlacement placement = juce::RectanglePlacement::centred);
+
     /** Like Graphics::drawImageAt (picture, x, y). */
     static void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y);
 
@@ -26,6 +34,9 @@ public:
 
 private:
     static void drawPlaced (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> placed);
+    static void drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale);
+    juce::Image namedCopy (const juce::String& name, int width, int height);
+    void makeRoomFor (juce::int64 newPixels);
 
     struct Key
     {
@@ -43,7 +54,17 @@ private:
         juce::Image scaled;
     };
 
+    struct NamedEntry
+    {
+        juce::String name;
+        juce::Image sized;
+        juce::uint32 lastUse = 0;
+    };
+
     std::map<Key, Entry> entries;
+    std::vector<NamedEntry> namedEntries;
+    std::map<juce::String, juce::Rectangle<int>> namedBounds;   // each name's full size, learnt at its first decode
+    juce::uint32 useCount = 0;
     juce::int64 cachedPixels = 0;
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ScaledPictures)

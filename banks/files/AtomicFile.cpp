@@ -139,12 +139,11 @@ bool replaceFileAtomically (const juce::File& requested, const void* data, size_
             return false;
     }
 
-    // A short or damaged write must never replace the old file.
-    juce::MemoryBlock writtenBack;
+    // A short write must never replace the old file. (Reading the bytes back
+    // would only compare them with the system's cache of what was just written.)
+    struct stat written {};
 
-    if (! temporaryFile.loadFileAsData (writtenBack)
-         || writtenBack.getSize() != numBytes
-         || (numBytes > 0 && std::memcmp (writtenBack.getData(), data, numBytes) != 0))
+    if (::stat (temporaryFile.getFullPathName().toRawUTF8(), &written) != 0 || (size_t) written.st_size != numBytes)
         return false;
 
     // The new content keeps the old file's permissions (a private 0600 bank stays private).

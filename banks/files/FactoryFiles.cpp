@@ -2,6 +2,7 @@
 #include "banks/files/AtomicFile.h"
 #include "banks/files/FactoryFileStamps.h"
 #include "banks/files/ZipHelpers.h"
+#include "platform/ConstantPages.h"
 #include "platform/RegularFileInputStream.h"
 
 #include "platform/FolderSync.h"
@@ -187,6 +188,12 @@ void installFactoryFiles()
                            { &g_tarqaFactoryBackups, &g_tarqaFolders, FolderKeys::backup },
                            { &g_mordaFactoryBanks, &g_mordaFolders, FolderKeys::packs },
                            { &g_mordaFactoryBackups, &g_mordaFolders, FolderKeys::backup } });
+
+    // Megabytes of embedded bytes that a first start has just copied out: not
+    // read again until a file must be written anew.
+    for (const auto* table : { &g_tarqaFactoryBanks, &g_tarqaFactoryBackups, &g_mordaFactoryBanks, &g_mordaFactoryBackups })
+        for (const auto& record : *table)
+            releaseConstantPages (record.data, (size_t) record.size);
 }
 
 bool createStartupFiles()

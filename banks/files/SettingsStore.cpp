@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -122,9 +123,22 @@ bool saveSettings()
             root.setAttribute (key.attribute, store.*key.value);
     }
 
-    // Written to a temporary file beside it and moved over it, so a failed write keeps the old file.
     const auto text = root.toString();
-    return replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    // A save that changes nothing (every start confirms the panes' folders)
+    // leaves the file alone instead of writing and syncing it again.
+    if (file.existsAsFile() && file.getSize() == (juce::int64) numBytes)
+    {
+        juce::MemoryBlock current;
+
+        if (file.loadFileAsData (current) && current.getSize() == numBytes
+             && std::memcmp (current.getData(), text.toRawUTF8(), numBytes) == 0)
+            return true;
+    }
+
+    // Written to a temporary file beside it and moved over it, so a failed write keeps the old file.
+    return replaceFileAtomically (file, text.toRawUTF8(), numBytes);
 }
 
 SettingsStore getSettingsSnapshot()

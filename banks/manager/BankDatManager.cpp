@@ -30,11 +30,7 @@ private:
 }
 
 //==============================================================================
-BankDatManager::BankDatManager()
-    : clipboardBank (std::make_unique<TarqaDat>()),
-      clipboardMultiBank (std::make_unique<MultiTarqaDat>())
-{
-}
+BankDatManager::BankDatManager() = default;
 
 BankDatManager::~BankDatManager()
 {
@@ -45,11 +41,30 @@ BankDatManager::~BankDatManager()
 
     if (unitLink != nullptr)
     {
-        unitLink->bankReleased (*clipboardBank);
-        unitLink->bankReleased (*clipboardMultiBank);
+        if (clipboardBank != nullptr)
+            unitLink->bankReleased (*clipboardBank);
+
+        if (clipboardMultiBank != nullptr)
+            unitLink->bankReleased (*clipboardMultiBank);
     }
 
     alive.reset();
+}
+
+TarqaDat& BankDatManager::getClipboardBank()
+{
+    if (clipboardBank == nullptr)
+        clipboardBank = std::make_unique<TarqaDat>();
+
+    return *clipboardBank;
+}
+
+MultiTarqaDat& BankDatManager::getClipboardMultiBank()
+{
+    if (clipboardMultiBank == nullptr)
+        clipboardMultiBank = std::make_unique<MultiTarqaDat>();
+
+    return *clipboardMultiBank;
 }
 
 BankDatManager* BankDatManager::getInstance()

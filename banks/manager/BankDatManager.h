@@ -124,9 +124,10 @@ public:
         for every pane that shows a bank of the same kind. */
     void bankDatChanged (int type, int index, juce::String path) override;
 
-    /** The clipboards; their content is what the last copy of each kind put there. */
-    TarqaDat& getClipboardBank() noexcept           { return *clipboardBank; }
-    MultiTarqaDat& getClipboardMultiBank() noexcept { return *clipboardMultiBank; }
+    /** The clipboards; their content is what the last copy of each kind put
+        there. Each is made empty on first use (they take megabytes). Message thread. */
+    TarqaDat& getClipboardBank();
+    MultiTarqaDat& getClipboardMultiBank();
 
     static constexpr int paneCount = 2;
 

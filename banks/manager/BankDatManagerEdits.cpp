@@ -434,42 +434,42 @@ void BankDatManager::copyToClipboard (int pane, juce::SparseSet<int> selection)
         case BankInfo::singleFile:
             if (auto* file = dynamic_cast<TarqaDat*> (bank))
             {
-                clipboardBank->clearSlots();
+                getClipboardBank().clearSlots();
                 int next = 0;
 
                 for (int i = 0; i < facts.count; ++i)
                     if (hasData (*file, selection[i], false))
-                        clipboardBank->copySlotFrom (*file, selection[i], next++);
+                        getClipboardBank().copySlotFrom (*file, selection[i], next++);
             }
             break;
 
         case BankInfo::multiFile:
         {
-            clipboardMultiBank->clear();
+            getClipboardMultiBank().clear();
             auto record = std::make_unique<MultiPatchRecord>();
             int next = 0;
 
             for (int i = 0; i < facts.count; ++i)
                 if (bank->getMultiPatch (selection[i], record.get()) > 0)
-                    clipboardMultiBank->setMultiPatch (next++, record.get());
+                    getClipboardMultiBank().setMultiPatch (next++, record.get());
 
             break;
         }
 
         // The clipboard has no file, so the unit reads are not saved afterwards.
         case BankInfo::unitSingle:
-            clipboardBank->clearSlots();
+            getClipboardBank().clearSlots();
 
             if (unitLink != nullptr)
-                unitLink->readPatches (info.index, selection, *clipboardBank, 0, false);
+                unitLink->readPatches (info.index, selection, getClipboardBank(), 0, false);
 
             break;
 
         case BankInfo::unitMulti:
-            clipboardMultiBank->clear();
+            getClipboardMultiBank().clear();
 
             if (unitLink != nullptr)
-                unitLink->readMultiPatches (info.index, selection, *clipboardMultiBank, 0, false);
+                unitLink->readMultiPatches (info.index, selection, getClipboardMultiBank(), 0, false);
 
             break;
 
@@ -482,7 +482,7 @@ std::vector<int> BankDatManager::clipboardEntries (bool multi)
 {
     // The used entries in slot order: a clipboard filled from the unit may have holes.
     std::vector<int> entries;
-    auto& clipboard = multi ? static_cast<BankDatBase&> (*clipboardMultiBank) : *clipboardBank;
+    auto& clipboard = multi ? static_cast<BankDatBase&> (getClipboardMultiBank()) : getClipboardBank();
 
     for (int slot = 0; slot < slotCount; ++slot)
         if (hasData (clipboard, slot, multi))
@@ -547,7 +547,7 @@ void BankDatManager::pasteIntoFile (BankDatBase& bank, int target, int selectedC
 
         for (int j = 0; j < fill && isValidSlot (target + j); ++j)
         {
-            clipboardMultiBank->getMultiPatch (entries[(size_t) (j % n)], record.get());
+            getClipboardMultiBank().getMultiPatch (entries[(size_t) (j % n)], record.get());
             bank.setMultiPatch (target + j, record.get());
         }
 
@@ -556,7 +556,7 @@ void BankDatManager::pasteIntoFile (BankDatBase& bank, int target, int selectedC
 
     if (auto* file = dynamic_cast<TarqaDat*> (&bank))
         for (int j = 0; j < fill && isValidSlot (target + j); ++j)
-            file->copySlotFrom (*clipboardBank, entries[(size_t) (j % n)], target + j);
+            file->copySlotFrom (getClipboardBank(), entries[(size_t) (j % n)], target + j);
 }
 
 void BankDatManager::pasteIntoUnit (BankDatBase& bank, const BankInfo& info, int target, int selectedCount, const std::vector<int>& entries)
@@ -569,17 +569,17 @@ void BankDatManager::pasteIntoUnit (BankDatBase& bank, const BankInfo& info, int
     if (info.type == BankInfo::unitSingle)
     {
         if (selectedCount == 1)
-            unitLink->writePatches (info.index, selection, *clipboardBank, target, true, &bank);
+            unitLink->writePatches (info.index, selection, getClipboardBank(), target, true, &bank);
         else
-            unitLink->pastePatches (info.index, selection, *clipboardBank, target, selectedCount, true, &bank);
+            unitLink->pastePatches (info.index, selection, getClipboardBank(), target, selectedCount, true, &bank);
 
         return;
     }
 
     if (selectedCount == 1)
-        unitLink->writeMultiPatches (info.index, selection, *clipboardMultiBank, target, true, &bank);
+        unitLink->writeMultiPatches (info.index, selection, getClipboardMultiBank(), target, true, &bank);
     else
-        unitLink->pasteMultiPatches (info.index, selection, *clipboardMultiBank, target, selectedCount, true, &bank);
+        unitLink->pasteMultiPatches (info.index, selection, getClipboardMultiBank(), target, selectedCount, true, &bank);
 
     unitLink->requestMultiPatchLists (info.index, bank);
 }

@@ -1,7 +1,5 @@
 #include "banks/model/ConstantTables.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 const juce::StringArray g_colourPalette {
     "0xffc10000", "0xffff6666", "0xffED4A24", "0xffFF6D5A", "0xffFF7300", "0xffFF9852", "0xffFFBC00", "0xffFFD576",
     "0xffFFF100", "0xffFFF364", "0xff8CDD0E", "0xffC0DB61", "0xff00AA45", "0xff5FC95F", "0xff00DBA1", "0xff76E2C0",
@@ -67,10 +65,12 @@ std::vector<FactoryFileRecord> makeFactoryTable (std::initializer_list<const cha
         FactoryFileRecord record;
         record.fileName = fileName;
         record.data = findEmbeddedFactoryFile (record.fileName, record.size);
+        const auto* digest = findEmbeddedFactoryDigest (record.fileName);
 
-        if (record.data != nullptr && record.size > 0)
+        // Hashing these megabytes here would cost every start and keep them all in memory.
+        if (record.data != nullptr && record.size > 0 && digest != nullptr)
         {
-            record.md5 = juce::MD5 (record.data, (size_t) record.size).toHexString();
+            record.md5 = digest;
         }
         else
         {

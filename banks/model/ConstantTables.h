@@ -36,8 +36,12 @@ struct FactoryFileRecord
 
 /** The bytes of a factory file compiled into the program, found by its file
     name; null with size 0 when the build holds no such file. The tables below
-    take their data from here and their md5 from those bytes. */
+    take their data from here. */
 const void* findEmbeddedFactoryFile (const juce::String& fileName, int& size);
+
+/** The MD5 (32 lowercase hex digits) of those bytes, worked out when the
+    program was built; null when the build holds no such file. */
+const char* findEmbeddedFactoryDigest (const juce::String& fileName);
 
 extern const std::vector<FactoryFileRecord>& g_tarqaFactoryBanks;     // 18, Tarqatrone Patch/Packs
 extern const std::vector<FactoryFileRecord>& g_tarqaFactoryBackups;   // 4, Tarqatrone Backup

@@ -37,12 +37,9 @@ SysExMessageQueue::SysExMessageQueue (SysExTransport* transportToUse, ResponsePo
     : runsTimer (runTimer),
       transport (transportToUse),
       responsePoster (std::move (poster)),
-      shortPool (poolSize),
-      heapPool (poolSize),
       ring (ringCapacity, nullptr),
       slicePool (slicePoolSize),
-      sliceInUse (slicePoolSize, false),
-      buildBuffer (buildCapacity)
+      sliceInUse (slicePoolSize, false)
 {
     frameBuffer.reserve (16384);
     decodeArea.reserve (SysExFrame::maxDecodedBytes + 3);
@@ -76,6 +73,11 @@ void SysExMessageQueue::appendToBuild (const void* bytes, int length)
         buildOverflow = true;
         return;
     }
+
+    // Grown as payloads need it: most are a few bytes, only a whole bank or
+    // firmware block comes near the capacity.
+    if (buildBuffer.size() < static_cast<std::size_t> (buildLength + length))
+        buildBuffer.resize (static_cast<std::size_t> (buildLength + length));
 
     std::memcpy (buildBuffer.data() + buildLength, bytes, static_cast<std::size_t> (length));
     buildLength += length;
@@ -169,6 +171,10 @@ void SysExMessageQueue::timerCallback()
 // the queue's.
 void SysExMessageQueue::releaseTransferBuffers()
 {
+    // The build buffer belongs to the message thread, which runs this.
+    if (buildLength == 0)
+        std::vector<uint8_t>().swap (buildBuffer);
+
     {
         const std::lock_guard<std::mutex> receiving (receiveLock);
         reassembly.releaseBuffer();
@@ -188,6 +194,10 @@ QueueRecord* SysExMessageQueue::allocateRecord (const uint8_t* payload, int leng
 {
     const bool isShort = length <= 4;
     auto& pool = isShort ? shortPool : heapPool;
+
+    // Made whole on first use and never resized after it: the ring points into it.
+    if (pool.empty())
+        pool.resize (poolSize);
 
     const auto free = std::find_if (pool.begin(), pool.end(), [] (const QueueRecord& r) { return r.inUse == 0; });
     if (free == pool.end())

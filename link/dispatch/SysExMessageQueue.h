@@ -51,7 +51,8 @@ struct QueueRecord
     The timer runs only while a request waits in the ring: queueing arms it
     and the tick that finds the ring empty or the queue stopped disarms it,
     so an idle program is not woken every millisecond. The buffers a
-    transfer grew (slices, reassembly, frame) are given back then too.
+    transfer grew (payload build, slices, reassembly, frame) are given back
+    then too; the record pools are made on the first request.
 
     Threads: the timer (message thread) runs tick(); the link's receiving
     thread runs RecvFrame(); the dispatcher assembles and queues payloads on

@@ -13,3 +13,19 @@ const void* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
     size = 0;
     return nullptr;
 }
+
+const char* findEmbeddedFactoryDigest (const juce::String& fileName)
+{
+    struct Digest { const char* fileName; const char* md5; };
+
+    // Written by the generator from the bytes embedded above.
+    static constexpr Digest digests[] {
+#include "FactoryDigests.inc"
+    };
+
+    for (const auto& digest : digests)
+        if (fileName == digest.fileName)
+            return digest.md5;
+
+    return nullptr;
+}

@@ -1,13 +1,16 @@
 // Writes the factory banks and backups that the program carries: INIT banks,
 // example banks with named, categorised and coloured patches, and backups of
 // whole units, all through the program's own bank model. Run at build time;
-// the output is the same on every machine.
+// the output is the same on every machine. Beside the files it writes a
+// table of their MD5 digests, compiled into the program with them.
 //
-//     orvek_factory_generator <output folder> <file name>...
+//     orvek_factory_generator <digest table> <output folder> <file name>...
 
 #include "banks/model/ConstantTables.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -508,22 +511,33 @@ const void* findEmbeddedFactoryFile (const juce::String&, int& size)
     return nullptr;
 }
 
+const char* findEmbeddedFactoryDigest (const juce::String&)
+{
+    return nullptr;
+}
+
 int main (int argc, char** argv)
 {
     // Zip entry times are kept in local time: pin the zone so every build writes the same bytes.
     setenv ("TZ", "UTC", 1);
     tzset();
 
-    if (argc < 3)
+    if (argc < 4)
     {
-        std::cerr << "usage: orvek_factory_generator <output folder> <file name>...\n";
+        std::cerr << "usage: orvek_factory_generator <digest table> <output folder> <file name>...\n";
         return 2;
     }
 
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto digestTable = cwd.getChildFile (juce::String::fromUTF8 (argv[1]));
+    const juce::File folder (cwd.getChildFile (juce::String::fromUTF8 (argv[2])));
     folder.createDirectory();
 
-    for (int i = 2; i < argc; ++i)
+    // The program reads each file's digest from this table instead of hashing
+    // its embedded bytes at every start.
+    juce::String digests;
+
+    for (int i = 3; i < argc; ++i)
     {
         const auto name = juce::String::fromUTF8 (argv[i]);
         juce::MemoryBlock bytes;
@@ -550,6 +564,14 @@ int main (int argc, char** argv)
             return 1;
         }
 
+        if (name.containsAnyOf ("\"\\"))
+        {
+            std::cerr << "a factory file name cannot hold a quote or a backslash: " << name << "\n";
+            return 1;
+        }
+
+        digests << "{ \"" << name << "\", \"" << juce::MD5 (bytes).toHexString() << "\" },\n";
+
         const auto file = folder.getChildFile (name);
 
         // Unchanged files keep their time, so the embedding step does not run again for nothing.
@@ -562,6 +584,13 @@ int main (int argc, char** argv)
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;
         }
+    }
+
+    // Rewritten only when it changes, so the table's user is not compiled again for nothing.
+    if (digestTable.loadFileAsString() != digests && ! digestTable.replaceWithText (digests))
+    {
+        std::cerr << "cannot write " << digestTable.getFullPathName() << "\n";
+        return 1;
     }
 
     return 0;

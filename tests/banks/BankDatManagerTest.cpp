@@ -270,10 +270,14 @@ TEST_F (BankDatManagerTest, InstrumentBanksAreMadeAndAskedForByTheLink)
     manager->releasePane (single);
     EXPECT_EQ (link->released, (std::vector<const void*> { singleBank }));
 
+    // The clipboards are made on first use; the link hears of those that were made.
+    const void* clipboards[] { &manager->getClipboardBank(), &manager->getClipboardMultiBank() };
     BankDatManager::deleteInstance();
     manager = nullptr;
-    EXPECT_EQ (link->released.size(), 4u);   // the multi bank and both clipboards
+    ASSERT_EQ (link->released.size(), 4u);   // the multi bank and both clipboards
     EXPECT_EQ (link->released[1], multiBank);
+    EXPECT_EQ (link->released[2], clipboards[0]);
+    EXPECT_EQ (link->released[3], clipboards[1]);
 }
 
 TEST_F (BankDatManagerTest, WithoutTheLinkInstrumentBanksCannotBeOpened)

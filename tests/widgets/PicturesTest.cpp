@@ -272,3 +272,50 @@ TEST (Pictures, ScaledDrawingMatchesDirectDrawingAndIsMadeOnce)
     EXPECT_EQ (first.getWidth(), 1584);
     EXPECT_NE (ScaledPictures::scaledCopy (window, 1296, 810).getPixelData(), first.getPixelData());
 }
+
+TEST (Pictures, PicturesDrawnByNameMatchAndKeepOnlyTheSizeDrawn)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 1440.0f, 900.0f);
+    const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
+
+    auto render = [&] (float scale, bool byName)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (1440 * scale), juce::roundToInt (900 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        if (byName)
+            ScaledPictures::draw (g, "window_morda", area, top);
+        else
+            ScaledPictures::draw (g, Embedded::picture ("window_morda"), area, top);
+
+        return image;
+    };
+
+    for (const auto scale : { 1.1f, 1.0f, 0.9f, 1.1f })
+    {
+        const auto byImage = render (scale, false);
+        const auto byName = render (scale, true);
+        int differing = 0;
+
+        for (int y = 0; y < byImage.getHeight(); y += 3)
+            for (int x = 0; x < byImage.getWidth(); x += 3)
+                if (byImage.getPixelAt (x, y) != byName.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << "at " << scale;
+    }
+
+    // Drawn resampled only: the full-size picture is left to the image cache
+    // (and this test), not kept beside its copy.
+    {
+        juce::Image image (juce::Image::ARGB, 1100, 550, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.1f));
+        ScaledPictures::draw (g, "updater_tarqa", { 0.0f, 0.0f, 1000.0f, 500.0f }, top);
+        EXPECT_GT (image.getPixelAt (550, 275).getAlpha(), 0);
+    }
+
+    const auto full = Embedded::picture ("updater_tarqa");
+    EXPECT_LE (full.getReferenceCount(), 2);
+}
