@@ -48,9 +48,7 @@ set (rules
 # none outstays its crossing. Given on the command line, this list replaces
 # the tree's own (the check's own test runs on a tree of its making).
 if (NOT DEFINED KNOWN_CROSSINGS)
-    set (KNOWN_CROSSINGS
-        # The line colours leave the bank model for the drawing side.
-        "banks/model/ConstantTables.h | juce_graphics/juce_graphics.h")
+    set (KNOWN_CROSSINGS)
 endif()
 
 function (orvek_matches_any included entries out)
