@@ -21,7 +21,7 @@ void drawPicture (juce::Graphics& g, const juce::String& name, juce::Rectangle<f
 
 void connectToUnit()
 {
-    if (LinePolicy::current().connectsOverSerial())
+    if (LinePolicy::current().transport() == LinePolicy::Transport::serial)
         autoConnect();
     else if (auto* link = g_midiDevice.load())
         MidiDeviceDialog::chooseFor (*link);

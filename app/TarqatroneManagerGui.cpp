@@ -72,7 +72,7 @@ void openInDefaultBrowser (const juce::URL& url)
 
 int transportOf (const LinePolicy& line)
 {
-    return line.connectsOverSerial() ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport;
+    return line.transport() == LinePolicy::Transport::serial ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport;
 }
 }
 
@@ -358,7 +358,7 @@ void TarqatroneManagerGui::updateConnectionDisplay()
         return;
     }
 
-    if (! LinePolicy::current().connectsOverSerial())
+    if (LinePolicy::current().transport() != LinePolicy::Transport::serial)
         setLastMidiPortNames (midiDevice->getMidiInputName(), midiDevice->getMidiOutputName());
 
     // Models without multi banks bring the panes back to single banks.

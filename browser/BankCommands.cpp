@@ -383,7 +383,7 @@ void backupUnit (int deviceType, SequenceOutcome outcome)
     if (backupHoldsMultis (deviceType))
         multis.addRange ({ 0, UnitBackupImage::numMultis });
 
-    unitBackup (singles, multis, LinePolicy::current().backsUpArpPhrase(), &image,
+    unitBackup (singles, multis, LinePolicy::current().backupsHoldArpPhrase(), &image,
                 releasingImageWhenDone (std::move (outcome)));
 }
 
@@ -442,6 +442,6 @@ void restoreUnit (int deviceType, SequenceOutcome outcome)
         return;
     }
 
-    unitRestore (LinePolicy::current().backsUpArpPhrase(), theBackupImage(),
+    unitRestore (LinePolicy::current().backupsHoldArpPhrase(), theBackupImage(),
                  releasingImageWhenDone (std::move (outcome)));
 }

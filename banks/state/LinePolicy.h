@@ -104,10 +104,6 @@ public:
         "TARQATRONE" or "MORDATRONE". */
     virtual juce::String lineTag() const = 0;
 
-    /** The unit is reached over its USB serial port; otherwise over MIDI ports
-        the user picks and the settings remember. */
-    virtual bool connectsOverSerial() const = 0;
-
     /** Patches carry a designer name: a column of the list and a search field. */
     virtual bool hasDesigners() const = 0;
 
@@ -125,9 +121,6 @@ public:
     /** Bank file endings without the dot, spelled as the commands write them. */
     virtual juce::String singleBankExtension() const = 0;
     virtual juce::String multiBankExtension() const = 0;
-
-    /** Backups and restores carry the unit's arpeggio phrase. */
-    virtual bool backsUpArpPhrase() const = 0;
 
     /** The updater sends firmware containers over the serial port; otherwise
         it burns firmware packages over USB. */

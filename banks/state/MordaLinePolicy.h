@@ -27,7 +27,6 @@ public:
 
     juce::String pictureName() const override;
     juce::String lineTag() const override;
-    bool connectsOverSerial() const override             { return true; }
     bool hasDesigners() const override                   { return true; }
     int firstLocationKind() const override               { return 4; }
     bool returnsToUnitFavourites() const override        { return false; }
@@ -35,7 +34,6 @@ public:
     juce::uint32 selectedTileColour() const override     { return 0xff005d59; }
     juce::String singleBankExtension() const override;
     juce::String multiBankExtension() const override;
-    bool backsUpArpPhrase() const override               { return true; }
     bool updatesFirmwareOverSerial() const override      { return true; }
     juce::uint32 updaterColour() const override          { return 0xff00c8c8; }
     juce::String updaterPowerUpText() const override;

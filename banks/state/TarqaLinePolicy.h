@@ -27,7 +27,6 @@ public:
 
     juce::String pictureName() const override;
     juce::String lineTag() const override;
-    bool connectsOverSerial() const override             { return false; }
     bool hasDesigners() const override                   { return false; }
     int firstLocationKind() const override               { return 0; }
     bool returnsToUnitFavourites() const override        { return true; }
@@ -35,7 +34,6 @@ public:
     juce::uint32 selectedTileColour() const override     { return 0xff683c2b; }
     juce::String singleBankExtension() const override;
     juce::String multiBankExtension() const override;
-    bool backsUpArpPhrase() const override               { return false; }
     bool updatesFirmwareOverSerial() const override      { return false; }
     juce::uint32 updaterColour() const override          { return 0xffe57224; }
     juce::String updaterPowerUpText() const override;
