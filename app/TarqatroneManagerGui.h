@@ -180,8 +180,8 @@ private:
     std::unique_ptr<Toolbar> toolbar;                 // the buttons and the resize cover
 
     std::unique_ptr<juce::ComboBox> sizeSelector;
-    const int baseWidth = designWidth;
-    const int baseHeight = designHeight;
+    [[maybe_unused]] const int baseWidth = designWidth;   // the design size; the scale code reads designWidth
+    [[maybe_unused]] const int baseHeight = designHeight;
 
     // The wait window of the running toolbar command.
     std::shared_ptr<CommonWaitWindow> waitWindow;

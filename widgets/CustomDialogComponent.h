@@ -33,7 +33,7 @@ public:
     juce::Button* getCloseButton() const noexcept           { return closeButton.get(); }
 
 private:
-    juce::Component* dragParent;
+    [[maybe_unused]] juce::Component* dragParent;   // held for the dialog's owner; dragging moves the window itself
     std::unique_ptr<juce::Component> contentComponent;
     int titleJustification;
     juce::Rectangle<int> panelArea;
