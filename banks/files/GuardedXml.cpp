@@ -3,6 +3,7 @@
 #include "banks/files/BankFileSupport.h"
 #include "platform/RegularFileInputStream.h"
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -102,6 +103,25 @@ namespace
         juce::String pendingEntity;
 
         void refuse() noexcept        { isSafe = false; stopped = true; outOfData = true; }
+
+        /** Steps over an opening of openLength characters and what follows up
+            to and past close, as the parser skips comments and instructions;
+            false when close never comes (the rest of the text was scanned). */
+        bool skipPast (int openLength, const char* close)
+        {
+            input += openLength;
+            const auto found = input.indexOf (CharPointer_ASCII (close));
+
+            if (found < 0)
+            {
+                outOfData = true;
+                rescannedToEnd();
+                return false;
+            }
+
+            input += found + (int) std::strlen (close);
+            return true;
+        }
 
         void rescannedToEnd()
         {
@@ -242,33 +262,17 @@ namespace
                 {
                     if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                     {
-                        input += 4;
-                        auto closeComment = input.indexOf (CharPointer_ASCII ("-->"));
-
-                        if (closeComment < 0)
-                        {
-                            outOfData = true;
-                            rescannedToEnd();
+                        if (! skipPast (4, "-->"))
                             break;
-                        }
 
-                        input += closeComment + 3;
                         continue;
                     }
 
                     if (input[1] == '?')
                     {
-                        input += 2;
-                        auto closeBracket = input.indexOf (CharPointer_ASCII ("?>"));
-
-                        if (closeBracket < 0)
-                        {
-                            outOfData = true;
-                            rescannedToEnd();
+                        if (! skipPast (2, "?>"))
                             break;
-                        }
 
-                        input += closeBracket + 2;
                         continue;
                     }
                 }
@@ -492,17 +496,9 @@ namespace
                 {
                     if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                     {
-                        input += 4;
-                        auto closeComment = input.indexOf (CharPointer_ASCII ("-->"));
-
-                        if (closeComment < 0)
-                        {
-                            outOfData = true;
-                            rescannedToEnd();
+                        if (! skipPast (4, "-->"))
                             return BlockEnd::returned;
-                        }
 
-                        input += closeComment + 3;
                         continue;
                     }
 
