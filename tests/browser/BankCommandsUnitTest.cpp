@@ -4,10 +4,13 @@
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/UserFolders.h"
 #include "link/protocol/ResponseCallbacks.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/unit/UnitOperations.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "sim/ConnectedUnit.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -49,11 +52,22 @@ protected:
 
     juce::String extension() const { return backupExtensionFor (GetParam().model); }
 
-    /** Lets whatever was posted reach the unit, then the requests it has seen. */
+    /** The requests the unit has seen, other than bank lists, once everything
+        posted so far has reached it: a bank-list request posted last is the
+        fence, since the queue sends in order. */
     std::size_t requestsAfterSettling()
     {
-        unit->runUntil ([] { return false; }, 300);
-        return unit->requestCodes().size();
+        const auto count = [this] (bool bankLists)
+        {
+            const auto codes = unit->requestCodes();
+            return (std::size_t) std::count_if (codes.begin(), codes.end(),
+                                                [bankLists] (int code) { return (code == REQ_GET_BANK_LIST) == bankLists; });
+        };
+
+        const auto fencesBefore = count (true);
+        unitRequestBankList();
+        EXPECT_TRUE (unit->runUntil ([&] { return count (true) > fencesBefore; }));
+        return count (false);
     }
 
     std::unique_ptr<ConnectedUnit> unit;
