@@ -6,24 +6,12 @@
 #include "banks/state/LinePolicy.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"
+#include "browser/RememberedPaths.h"
 #include "link/unit/UnitOperations.h"
 
 namespace
 {
 const char* const favouritesRefusal = "This action is not allowed in the Favorites list.";
-
-/** The saved path of a bank-file location kind, in the left or the right pane. */
-juce::String rememberedSetting (int kind, bool left)
-{
-    switch (kind)
-    {
-        case 0:  return left ? getLastLocalPathL()       : getLastLocalPathR();
-        case 2:  return left ? getLastLocalPathML()      : getLastLocalPathMR();
-        case 4:  return left ? getLastLocalPathLMorda()  : getLastLocalPathRMorda();
-        case 6:  return left ? getLastLocalPathMLMorda() : getLastLocalPathMRMorda();
-        default: return {};
-    }
-}
 
 std::unique_ptr<MyImageButton> makePaneButton (const juce::String& caption, const juce::String& tooltip,
                                                juce::Rectangle<int> bounds, bool withPictures)
@@ -96,7 +84,8 @@ MyPatchBrowserv2::MyPatchBrowserv2 (PatchBrowser_callback* ownerToUse, bool left
     const int singleFiles = LinePolicy::current().firstLocationKind();
 
     for (const int kind : { singleFiles, singleFiles + 2 })
-        rememberedLocations[(size_t) kind].path = rememberedSetting (kind, isLeft);
+        if (const auto* setting = RememberedPaths::settingFor (kind, isLeft))
+            rememberedLocations[(size_t) kind].path = setting->get();
 
     runKeyJob = [this] (std::function<void()> job)
     {

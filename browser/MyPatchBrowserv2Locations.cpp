@@ -9,6 +9,7 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/state/LinePolicy.h"
 #include "banks/files/UserFolders.h"
+#include "browser/RememberedPaths.h"
 #include "link/unit/UnitOperations.h"
 
 namespace
@@ -46,18 +47,6 @@ bool liesInside (const juce::String& path, const juce::String& folderPath)
             return true;
         if (parent.isRoot())
             return false;
-    }
-}
-
-void setRememberedSetting (int kind, bool left, const juce::String& path)
-{
-    switch (kind)
-    {
-        case LocationRecord::tarqaSingleFile: left ? setLastLocalPathL (path)      : setLastLocalPathR (path);      break;
-        case LocationRecord::tarqaMultiFile:  left ? setLastLocalPathML (path)     : setLastLocalPathMR (path);     break;
-        case LocationRecord::mordaSingleFile: left ? setLastLocalPathLMorda (path) : setLastLocalPathRMorda (path); break;
-        case LocationRecord::mordaMultiFile:  left ? setLastLocalPathMLMorda (path): setLastLocalPathMRMorda (path); break;
-        default: break;
     }
 }
 }
@@ -227,7 +216,8 @@ void MyPatchBrowserv2::releasePane()
 void MyPatchBrowserv2::rememberFilePath (int kind, const juce::String& path)
 {
     rememberedLocations[(size_t) kind].path = path;
-    setRememberedSetting (kind, isLeft, path);
+    if (const auto* setting = RememberedPaths::settingFor (kind, isLeft))
+        setting->set (path);
     saveSettings();
 }
 
