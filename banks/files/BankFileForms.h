@@ -73,7 +73,9 @@ namespace BankFileForms
             return -1;
         }
 
-        juce::ZipFile zip (archiveStream);
+        // Bytes after the end record are left out: JUCE's reader would search back through them.
+        juce::MemoryInputStream openedPart (bytes.getData(), (size_t) ZipIntegrity::lengthToOpen (archiveStream), false);
+        juce::ZipFile zip (openedPart);
 
         // A damaged entry refuses the whole file: nothing of it is read.
         juce::MemoryInputStream checkStream (bytes, false);

@@ -180,7 +180,9 @@ bool UnitBackupImage::load (const juce::String& path)
     if (! checkStream.failedToOpen() && ! ZipIntegrity::mayHaveDirectory (in))
         return false;
 
-    juce::ZipFile zip (in);
+    // Bytes after the end record are left out: JUCE's reader would search back through them.
+    juce::SubregionStream openedPart (&in, 0, ZipIntegrity::lengthToOpen (in), false);
+    juce::ZipFile zip (openedPart);
     std::vector<juce::MemoryBlock> entries;
 
     if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry, &entries))

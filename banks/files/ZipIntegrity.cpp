@@ -10,6 +10,7 @@ namespace
 {
     constexpr uint32_t endOfDirectorySignature = 0x06054b50;
     constexpr uint32_t directoryEntrySignature = 0x02014b50;
+    constexpr uint32_t localEntrySignature = 0x04034b50;
     constexpr int directoryEntryBytes = 46;
     constexpr int firstBlockBytes = 2 * 1024 * 1024;
 
@@ -29,10 +30,33 @@ namespace
     juce::MemoryBlock readAt (juce::InputStream& in, juce::int64 position, juce::int64 numBytes)
     {
         juce::MemoryBlock bytes;
+        const auto length = in.getTotalLength();
 
-        if (position >= 0 && numBytes > 0 && in.setPosition (position))
+        if (position < 0 || numBytes <= 0 || ! in.setPosition (position))
+            return bytes;
+
+        if (length < 0)
+        {
             in.readIntoMemoryBlock (bytes, (ssize_t) numBytes);
+            return bytes;
+        }
 
+        // One block of the size that can arrive, filled in place.
+        bytes.setSize ((size_t) juce::jlimit ((juce::int64) 0, numBytes, length - position));
+        size_t filled = 0;
+
+        while (filled < bytes.getSize())
+        {
+            const auto got = in.read (static_cast<char*> (bytes.getData()) + filled,
+                                      (int) juce::jmin ((size_t) 1 << 30, bytes.getSize() - filled));
+
+            if (got <= 0)
+                break;
+
+            filled += (size_t) got;
+        }
+
+        bytes.setSize (filled);
         return bytes;
     }
 
@@ -41,11 +65,21 @@ namespace
         22-byte steps over at most the last megabyte (the lowest match within a
         step wins), with the same allowance for an offset that points just
         past the first entry's signature. */
-    juce::int64 findDirectory (juce::InputStream& in, int& numEntries)
+    juce::int64 findDirectory (juce::InputStream& in, int& numEntries,
+                               juce::int64* recordAt = nullptr, juce::int64* recordedOffset = nullptr)
     {
         numEntries = 0;
+
+        if (recordAt != nullptr)
+            *recordAt = -1;
+
         const auto length = in.getTotalLength();
         const auto lowest = juce::jmax ((juce::int64) 0, length - 1048576);
+
+        // The searched part is read in windows from the end; the steps then walk through memory.
+        constexpr juce::int64 windowBytes = 65536;
+        juce::MemoryBlock window;
+        juce::int64 windowStart = 0;
         auto pos = length;
         uint8_t buffer[32] = {};
 
@@ -54,8 +88,16 @@ namespace
             pos = juce::jmax ((juce::int64) 0, pos - 22);
             std::memcpy (buffer + 22, buffer, 4);
 
-            if (! in.setPosition (pos) || in.read (buffer, 22) != 22)
-                return 0;
+            if (pos < windowStart || pos + 22 > windowStart + (juce::int64) window.getSize())
+            {
+                windowStart = juce::jmax ((juce::int64) 0, pos + 22 - windowBytes);
+                window = readAt (in, windowStart, pos + 22 - windowStart);
+
+                if (pos + 22 > windowStart + (juce::int64) window.getSize())
+                    return 0;
+            }
+
+            std::memcpy (buffer, static_cast<const uint8_t*> (window.getData()) + (pos - windowStart), 22);
 
             for (int i = 0; i < 22; ++i)
             {
@@ -67,9 +109,15 @@ namespace
                 if (record.getSize() < 22)
                     return 0;
 
+                if (recordAt != nullptr)
+                    *recordAt = pos + i;
+
                 const auto* r = static_cast<const uint8_t*> (record.getData());
                 numEntries = readUInt16LE (r + 10);
                 juce::int64 offset = readUInt32LE (r + 16);
+
+                if (recordedOffset != nullptr)
+                    *recordedOffset = offset;
 
                 if (offset >= 4)
                 {
@@ -130,6 +178,73 @@ namespace
         }
 
         return entries;
+    }
+
+    /** How far into the archive JUCE's reader must see, so that it reads the
+        directory at start (with numEntries entries) and the entries it lists
+        as it does in the whole archive, or -1 when only the whole archive
+        will do. Follows JUCE's parse: 46 bytes and the name of each listed
+        entry, then each entry's 30-byte local header and, behind a sound one,
+        its compressed bytes. A read that starts past the archive's end finds
+        nothing either way; one that runs past it must see all of it. */
+    juce::int64 endOfListedParts (juce::InputStream& in, juce::int64 start, int numEntries)
+    {
+        const auto length = in.getTotalLength();
+        juce::int64 end = 0;
+
+        const auto reach = [&] (juce::int64 from, juce::int64 to)
+        {
+            if (from < length)
+                end = juce::jmax (end, to);
+        };
+
+        if (start < 0 || start >= length)
+            return end;
+
+        const auto directory = readAt (in, start, length - start);
+
+        if ((juce::int64) directory.getSize() != length - start)
+            return -1;
+
+        const auto* bytes = static_cast<const uint8_t*> (directory.getData());
+        const auto size = directory.getSize();
+        size_t pos = 0;
+        end = start + 1;
+
+        for (int i = 0; i < numEntries; ++i)
+        {
+            if (pos + directoryEntryBytes > size)
+                break;
+
+            const auto* entry = bytes + pos;
+            const auto nameBytes = readUInt16LE (entry + 28);
+
+            if (pos + directoryEntryBytes + nameBytes > size)
+                break;
+
+            end = juce::jmax (end, start + (juce::int64) (pos + directoryEntryBytes + nameBytes));
+
+            const juce::int64 offset = readUInt32LE (entry + 42);
+            const juce::int64 compressedSize = readUInt32LE (entry + 20);
+
+            // A header cut off by the end fails to read either way.
+            if (offset + 30 <= length)
+            {
+                end = juce::jmax (end, offset + 30);
+                const auto local = readAt (in, offset, 30);
+                const auto* header = static_cast<const uint8_t*> (local.getData());
+
+                if (local.getSize() == 30 && readUInt32LE (header) == localEntrySignature)
+                {
+                    const auto dataStart = offset + 30 + readUInt16LE (header + 26) + readUInt16LE (header + 28);
+                    reach (dataStart, dataStart + compressedSize);
+                }
+            }
+
+            pos += (size_t) directoryEntryBytes + nameBytes + readUInt16LE (entry + 30) + readUInt16LE (entry + 32);
+        }
+
+        return end;
     }
 
     /** True when the entry delivers exactly its size with the expected CRC-32;
@@ -253,14 +368,60 @@ bool mayHaveDirectory (juce::InputStream& archive)
         if (! archive.setPosition (start) || archive.read (chunk, wanted) != wanted)
             found = true;
 
-        for (int i = 0; i + 4 <= wanted && ! found; ++i)
-            found = readUInt32LE (chunk + i) == endOfDirectorySignature;
+        // memchr jumps to each 'P' that could start the signature.
+        const auto* candidate = chunk.get();
+        const auto* last = chunk.get() + juce::jmax (0, wanted - 3);
+
+        while (! found && candidate < last
+                && (candidate = static_cast<const uint8_t*> (std::memchr (candidate, 0x50, (size_t) (last - candidate)))) != nullptr)
+            found = readUInt32LE (candidate++) == endOfDirectorySignature;
 
         end = start;
     }
 
     archive.setPosition (startPosition);
     return found;
+}
+
+juce::int64 lengthToOpen (juce::InputStream& archive)
+{
+    const auto length = archive.getTotalLength();
+    const auto startPosition = archive.getPosition();
+
+    // JUCE's search meets a record this close to the end within a few steps.
+    constexpr juce::int64 nearTheEnd = 22 * 8;
+    int numEntries = 0;
+    juce::int64 record = -1, recordedOffset = 0;
+    const auto directory = findDirectory (archive, numEntries, &record, &recordedOffset);
+    auto end = length;
+
+    if (record >= 0 && length - record > nearTheEnd)
+    {
+        const auto listed = endOfListedParts (archive, directory, numEntries);
+
+        if (listed >= 0)
+        {
+            // JUCE checks for the directory's signature at the recorded offset and 4 bytes below it.
+            auto needed = juce::jmax (record + 22, listed);
+
+            if (recordedOffset >= 4)
+            {
+                if (recordedOffset < length)
+                    needed = juce::jmax (needed, recordedOffset + 4);
+
+                if (recordedOffset - 4 < length)
+                    needed = juce::jmax (needed, recordedOffset);
+            }
+
+            // Whole 22-byte steps below the end keep JUCE's search in step with
+            // its search of the whole archive, so it meets the same record first.
+            if (needed < length)
+                end = length - 22 * ((length - needed) / 22);
+        }
+    }
+
+    archive.setPosition (startPosition);
+    return end;
 }
 
 juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)

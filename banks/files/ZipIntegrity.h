@@ -36,6 +36,15 @@ namespace ZipIntegrity
         once. The stream's position is kept. */
     bool mayHaveDirectory (juce::InputStream& archive);
 
+    /** How much of the archive JUCE's reader reads when it opens it and its
+        entries: the whole archive, or, when bytes lie after its end record
+        (as in a damaged or made-up file), the part that ends after the
+        record, the directory and the entries it lists. Opened over that part,
+        JUCE's reader finds the same entries with the same bytes, without its
+        search back through the bytes after the record (see mayHaveDirectory).
+        The stream's position is kept. */
+    juce::int64 lengthToOpen (juce::InputStream& archive);
+
     /** The sentence that names a damaged file and its bad entry, when known:
         "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */
     juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry);

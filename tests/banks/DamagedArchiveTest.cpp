@@ -7,6 +7,8 @@
 #include "banks/files/ZipHelpers.h"
 #include "banks/files/ZipIntegrity.h"
 
+#include <functional>
+
 using namespace banktest;
 
 namespace
@@ -143,6 +145,131 @@ TEST (DamagedArchive, OnlyArchivesWithoutADirectoryForJuceAreSeenAsSuch)
         juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
         EXPECT_FALSE (ZipIntegrity::mayHaveDirectory (in));
     }
+}
+
+namespace
+{
+    /** What JUCE's reader makes of the archive: every entry's name, size and bytes. */
+    juce::StringArray readByJuce (const void* data, size_t size)
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::ZipFile zip (in);
+        juce::StringArray seen;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+            juce::MemoryBlock bytes;
+
+            if (std::unique_ptr<juce::InputStream> stream { zip.createStreamForEntry (i) })
+                stream->readIntoMemoryBlock (bytes, 1 << 20);
+
+            seen.add (entry->filename + " " + juce::String (entry->uncompressedSize) + " " + juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0));
+        }
+
+        return seen;
+    }
+
+    void putUInt32LE (juce::MemoryBlock& bytes, size_t at, uint32_t value)
+    {
+        for (size_t b = 0; b < 4 && at + b < bytes.getSize(); ++b)
+            static_cast<uint8_t*> (bytes.getData())[at + b] = (uint8_t) (value >> (8 * b));
+    }
+
+    juce::int64 partToOpen (const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        in.setPosition (5);
+        const auto part = ZipIntegrity::lengthToOpen (in);
+        EXPECT_EQ (in.getPosition(), 5);
+        return part;
+    }
+}
+
+TEST (DamagedArchive, TheOpenedPartReadsAsTheWholeArchive)
+{
+    // Opened over the part, JUCE's reader must find the same entries with the
+    // same bytes as over the whole file, whatever lies after the end record.
+    const auto archive = tarqaBankArchive (9);
+    const auto other = tarqaBankArchive (0);
+    const auto recordAt = archive.getSize() - 22;
+
+    // shorter: whether bytes are left out (when the record's fields are made of the bytes after it, either).
+    enum Shorter { no, yes, either };
+    struct Case { const char* what; std::function<void (juce::MemoryBlock&)> make; Shorter shorter; };
+    const Case cases[] = {
+        { "whole archive", [] (juce::MemoryBlock&) {}, no },
+        { "zeros after it", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() + 5000, true); }, yes },
+        { "one step of zeros", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() + 23, true); }, no },
+        { "a second archive after it", [&] (juce::MemoryBlock& b) { b.append (other.getData(), other.getSize()); }, no },
+        { "a second archive and zeros", [&] (juce::MemoryBlock& b) { b.append (other.getData(), other.getSize()); b.setSize (b.getSize() + 3001, true); }, either },
+        { "a record and signatures in the bytes after it", [] (juce::MemoryBlock& b) {
+              const auto end = b.getSize();
+              b.setSize (end + 4000, true);
+              putUInt32LE (b, end + 100, 0x04034b50);
+              putUInt32LE (b, end + 300, 0x02014b50);
+              putUInt32LE (b, end + 3500, 0x06054b50);
+              putUInt32LE (b, end + 3509, 0x06054b50); }, either },
+        { "the directory offset pointing after the record", [&] (juce::MemoryBlock& b) {
+              b.setSize (b.getSize() + 2000, true);
+              putUInt32LE (b, recordAt + 16, (uint32_t) recordAt + 600); }, yes },
+        { "an entry's data after the record", [&] (juce::MemoryBlock& b) {
+              const auto end = b.getSize();
+              const juce::MemoryBlock start (b.getData(), 200);
+              b.append (start.getData(), start.getSize());
+              b.setSize (b.getSize() + 3000, true);
+              const auto directory = (size_t) readUInt32LE (static_cast<const uint8_t*> (b.getData()) + recordAt + 16);
+              putUInt32LE (b, directory + 42, (uint32_t) end); }, yes },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock bytes (archive);
+        c.make (bytes);
+        const auto part = partToOpen (bytes);
+
+        EXPECT_LE (part, (juce::int64) bytes.getSize());
+        if (c.shorter != either)
+        {
+            EXPECT_EQ (part < (juce::int64) bytes.getSize(), c.shorter == yes);
+        }
+
+        EXPECT_EQ (readByJuce (bytes.getData(), (size_t) part), readByJuce (bytes.getData(), bytes.getSize()));
+    }
+
+    // Damage of every kind in the directory, the record and the bytes after it.
+    juce::Random random (31);
+    const uint32_t values[] = { 0x06054b50, 0x02014b50, 0x04034b50, 0, 1, 22, 0xffffffff };
+
+    int cut = 0;
+
+    for (int round = 0; round < 1000; ++round)
+    {
+        juce::MemoryBlock bytes (archive);
+        bytes.setSize (archive.getSize() + (size_t) random.nextInt (3000), true);
+
+        if (random.nextBool())
+            bytes.append (other.getData(), (size_t) random.nextInt ((int) other.getSize()));
+
+        for (int edit = random.nextInt ({ 1, 5 }); --edit >= 0;)
+        {
+            const auto at = archive.getSize() - 300 + (size_t) random.nextInt ((int) (bytes.getSize() - archive.getSize() + 300));
+            const auto near = (uint32_t) (bytes.getSize() - 40 + (size_t) random.nextInt (80));
+            const auto value = random.nextBool() ? values[random.nextInt (7)]
+                                                 : (random.nextBool() ? near : (uint32_t) random.nextInt ((int) bytes.getSize()));
+            putUInt32LE (bytes, at, value);
+        }
+
+        SCOPED_TRACE (round);
+        const auto part = partToOpen (bytes);
+        ASSERT_LE (part, (juce::int64) bytes.getSize());
+        ASSERT_EQ (readByJuce (bytes.getData(), (size_t) part), readByJuce (bytes.getData(), bytes.getSize()));
+        cut += part < (juce::int64) bytes.getSize() ? 1 : 0;
+    }
+
+    // Most rounds leave bytes out, so the comparison covers the parts opened.
+    EXPECT_GT (cut, 500) << cut;
 }
 
 TEST (DamagedArchive, BankFileOpensEmptyAndDamagedWithTheFileUntouched)

@@ -53,7 +53,8 @@ namespace backupfuzz
         if (! ZipIntegrity::mayHaveDirectory (in))
             return 0;
 
-        juce::ZipFile zip (in);
+        juce::MemoryInputStream openedPart (data, (size_t) ZipIntegrity::lengthToOpen (in), false);
+        juce::ZipFile zip (openedPart);
         long long total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)

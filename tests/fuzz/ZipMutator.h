@@ -56,7 +56,8 @@ namespace zipmutator
         if (! ZipIntegrity::mayHaveDirectory (in))
             return false;
 
-        juce::ZipFile zip (in);
+        juce::MemoryInputStream openedPart (data, (size_t) ZipIntegrity::lengthToOpen (in), false);
+        juce::ZipFile zip (openedPart);
         juce::int64 total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)
