@@ -37,13 +37,15 @@ bool hasWholeZipDirectory (const juce::MemoryBlock& bytes)
 
 bool isBackupEntry (const juce::String& name)
 {
-    for (char letter = 'A'; letter <= 'H'; ++letter)
-        if (name.startsWith (juce::String::charToString (letter) + "/"))
-            return true;
+    // "A/" to "H/" and "M1/" to "M5/": read letter by letter, as a bank
+    // archive is checked entry by entry.
+    const auto first = name[0];
 
-    for (int i = 1; i <= 5; ++i)
-        if (name.startsWith ("M" + juce::String (i) + "/"))
-            return true;
+    if (first >= 'A' && first <= 'H' && name[1] == '/')
+        return true;
+
+    if (first == 'M' && name[1] >= '1' && name[1] <= '5' && name[2] == '/')
+        return true;
 
     return name == "tarqatrone.tarqafav" || name == "timestamp" || name.startsWith ("microtuning/");
 }
