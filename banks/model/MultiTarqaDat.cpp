@@ -273,8 +273,8 @@ int MultiTarqaDat::renameWithParts (int slot, juce::StringArray names)
 
 void MultiTarqaDat::clear()
 {
-    std::fill (std::begin (tarqaMultiSlots), std::end (tarqaMultiSlots), TarqaMultiSlot());
-    std::fill (std::begin (mordaMultiSlots), std::end (mordaMultiSlots), MordaMultiSlot());
+    ::clearSlots (tarqaMultiSlots);
+    ::clearSlots (mordaMultiSlots);
     upperPart.clearSlots();
     lowerPart.clearSlots();
 }

@@ -26,6 +26,24 @@ struct PatchSlot
     int32_t used = 0;
 };
 
+/** Empties the slot. One that is empty already is only read, not written:
+    a bank holds both lines' slots and most of a cleared bank stays empty,
+    so clearing a large image writes only what was filled since. */
+template <int capacity>
+void clearSlot (PatchSlot<capacity>& slot) noexcept
+{
+    if (slot.length != 0 || slot.used != 0 || slot.data[0] != 0
+         || std::memcmp (slot.data, slot.data + 1, capacity - 1) != 0)
+        slot = PatchSlot<capacity>();
+}
+
+template <class Slot, size_t count>
+void clearSlots (Slot (&slots)[count]) noexcept
+{
+    for (auto& slot : slots)
+        clearSlot (slot);
+}
+
 /** One slot of either line's set, whatever its capacity. */
 struct SlotView
 {

@@ -282,8 +282,8 @@ int TarqaDat::countPatches()
 
 void TarqaDat::clearSlots()
 {
-    std::fill (std::begin (tarqaSlots), std::end (tarqaSlots), TarqaPatchSlot());
-    std::fill (std::begin (mordaSlots), std::end (mordaSlots), MordaPatchSlot());
+    ::clearSlots (tarqaSlots);
+    ::clearSlots (mordaSlots);
 
     for (auto& extension : extensions)
         extension = PatchExtension();
