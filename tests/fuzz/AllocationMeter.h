@@ -41,15 +41,27 @@ namespace allocationmeter
             overLimit (now);
     }
 
+    inline size_t sizeOf (const void* p)
+    {
+#if __has_feature (address_sanitizer)
+        return __sanitizer_get_allocated_size (p);
+#else
+        (void) p; return 0;
+#endif
+    }
+
     inline void onFree (const volatile void* pointer)
     {
         if (counting.load (std::memory_order_relaxed) && pointer != nullptr)
-            live.fetch_sub ((long long) __sanitizer_get_allocated_size (const_cast<const void*> (pointer)),
+            live.fetch_sub ((long long) sizeOf (const_cast<const void*> (pointer)),
                             std::memory_order_relaxed);
     }
 
     inline void install()
     {
+#if ! defined (__SANITIZE_ADDRESS__) && ! __has_feature (address_sanitizer)
+        return;
+#endif
         static const bool installed = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
         (void) installed;
     }

@@ -9,7 +9,7 @@ set (orvekFileFuzzTargets tarqa_single tarqa_multi morda_single morda_multi back
 
 foreach (target ${orvekFileFuzzTargets})
     add_executable (fuzz_${target} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${target}.cpp
-                                   ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
+                                   ${CMAKE_CURRENT_LIST_DIR}/FuzzTargetSetup.cpp)
     target_include_directories (fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries (fuzz_${target} PRIVATE orvek_banks)
     target_link_options (fuzz_${target} PRIVATE -fsanitize=fuzzer)

@@ -11,3 +11,13 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=16:malloc_context_size=10:clear_shadow_mmap_threshold=1073741824";
 }
+
+#include <cstdlib>
+
+namespace
+{
+    // Every zip entry's time goes through mktime, and without TZ set glibc
+    // looks at /etc/localtime again for each one: a stat per entry was a
+    // tenth of a bank target's time. The zone read is the same.
+    [[maybe_unused]] const bool zoneSet = ::setenv ("TZ", ":/etc/localtime", 0) == 0;
+}

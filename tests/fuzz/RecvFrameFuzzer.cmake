@@ -1,5 +1,10 @@
 # libFuzzer target for the request queue's receive path (frames and slice
 # sequences). The link library is instrumented so the fuzzer sees its coverage.
+# It runs fast enough with AddressSanitizer, so the build without it has no such target.
+if (ORVEK_FUZZ_WITHOUT_ASAN)
+    return()
+endif()
+
 target_compile_options (orvek_link PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr)
 
 add_executable (fuzz_recv_frame ${CMAKE_CURRENT_LIST_DIR}/RecvFrameFuzzer.cpp)

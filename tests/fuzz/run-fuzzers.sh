@@ -15,6 +15,13 @@
 # time limit, memory beyond its limit, or a reader holding more memory than
 # the file allows is a finding: it lands in build-fuzz/findings/<target>/,
 # each run's output in build-fuzz/logs/<target>.log.
+#
+# The bank and backup targets take whole files of up to 2 MB, and under
+# AddressSanitizer every block that size is mapped afresh, which holds them
+# to a few hundred inputs per second. They run from a second build without
+# it (build-fuzz-fast: undefined-behaviour checks and coverage only), and
+# every input they keep is then run once more in the first build, where
+# memory errors and the readers' memory count are checked.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -36,6 +43,7 @@ done
 shift $((OPTIND - 1))
 seconds="${1:-60}"
 build=build-fuzz
+fastBuild=build-fuzz-fast
 here=tests/fuzz
 
 # target: largest input in bytes, time per input (s), memory limit (MB), dictionaries.
@@ -55,6 +63,10 @@ setTarget firmware_package     65536  5  512 "firmware_package"
 setTarget firmware_container   65536  5  512 "firmware_container"
 setTarget folder_listing       20000  5  512 "listing"
 setTarget recv_frame            4096  5  512 ""
+
+# Run from the build without AddressSanitizer, their corpus replayed in the one with it.
+declare -A fast
+for target in tarqa_single tarqa_multi morda_single morda_multi backup_tarqa backup_morda; do fast[$target]=1; done
 
 targets=(tarqa_single tarqa_multi morda_single morda_multi backup_tarqa backup_morda favourites settings
          firmware_package firmware_container folder_listing recv_frame)
@@ -78,6 +90,14 @@ if [ "$prepare" -eq 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON > /dev/null
     cmake --build "$build" -j4 --target fuzz_make_seeds $(printf 'fuzz_%s ' "${targets[@]}")
+    fastTargets=()
+    for target in "${targets[@]}"; do [ -n "${fast[$target]:-}" ] && fastTargets+=("fuzz_$target"); done
+
+    if [ "${#fastTargets[@]}" -gt 0 ]; then
+        CC=clang CXX=clang++ cmake -S . -B "$fastBuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_FUZZERS=ON -DORVEK_FUZZ_WITHOUT_ASAN=ON > /dev/null
+        cmake --build "$fastBuild" -j4 --target "${fastTargets[@]}"
+    fi
     rm -rf "$build/seeds" "$build/regressions"
     "$build/tests/fuzz/fuzz_make_seeds" "$build"
 fi
@@ -110,11 +130,26 @@ for target in "${targets[@]}"; do
     start=$(date +%s.%N)
     scratch=/dev/shm/orvek-fuzz-$target-$$
     [ -d /dev/shm ] || scratch="${TMPDIR:-/tmp}/orvek-fuzz-$target-$$"
+    runner="$build"
+    [ -n "${fast[$target]:-}" ] && runner="$fastBuild"
     ORVEK_FUZZ_SCRATCH="$scratch" /usr/bin/time -f "%U %S" -o "$log.cpu" \
-        "$build/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
+        "$runner/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
     status=$?
-    rm -rf "$scratch"
     elapsed=$(echo "$(date +%s.%N) - $start" | bc)
+    replayed=""
+
+    # What the run kept (and its seeds) once more with AddressSanitizer and the memory count.
+    if [ -n "${fast[$target]:-}" ] && [ "$status" -eq 0 ]; then
+        replayOptions=(-runs=0 -max_len="${maxLen[$target]}" -timeout="${timeout[$target]}" -rss_limit_mb="${rss[$target]}"
+                       -artifact_prefix="$findings/")
+        ORVEK_FUZZ_SCRATCH="$scratch" "$build/tests/fuzz/fuzz_$target" "${replayOptions[@]}" "${inputs[@]}" \
+            > "$log.replay" 2>&1
+        status=$?
+        replayed="  replayed with ASan: $(ls "$corpus" | wc -l) kept inputs"
+        [ "$status" -ne 0 ] && cat "$log.replay" >> "$log"
+    fi
+
+    rm -rf "$scratch"
     cpu=$(awk 'END { print $1 + $2 }' "$log.cpu")
 
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
@@ -133,8 +168,8 @@ for target in "${targets[@]}"; do
         failed=1
     fi
 
-    line=$(printf '%-20s runs %9s  %6s/s (%6s per cpu s)  cov/ft %-12s findings: %s' "fuzz_$target" "${runs:-?}" \
-           "$rate" "$cpuRate" "${coverage:-?}" "$outcome")
+    line=$(printf '%-20s runs %9s  %6s/s (%6s per cpu s)  cov/ft %-12s findings: %s%s' "fuzz_$target" "${runs:-?}" \
+           "$rate" "$cpuRate" "${coverage:-?}" "$outcome" "$replayed")
     echo "$line"
     summary+=("$line")
 done
