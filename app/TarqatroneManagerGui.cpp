@@ -429,11 +429,27 @@ bool TarqatroneManagerGui::chooseStartupScale()
     else
         setSize (designWidth, designHeight);
 
+    prepareBackground (choice.scale);
     buildToolbar (choice.largePictures);
     juce::Desktop::getInstance().setGlobalScaleFactor (choice.scale);
     versionPanel->setSizePercent (choice.percent);
     versionPanel->repaint();
     return choice.largePictures;
+}
+
+void TarqatroneManagerGui::prepareBackground (float scale)
+{
+    // The background at the window's pixel size is the largest piece of the
+    // first paint: it is made beside the rest of the start-up.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto pixels = (double) scale * (display != nullptr ? display->scale : 1.0);
+
+    if (pixels <= 0.0)
+        return;
+
+    for (const auto& picture : backgroundPictures)
+        ScaledPictures::prepare (picture.pictureName, juce::roundToInt (picture.area.getWidth() * pixels),
+                                 juce::roundToInt (picture.area.getHeight() * pixels));
 }
 
 void TarqatroneManagerGui::fitToMainDisplay()

@@ -156,6 +156,7 @@ private:
 
     /** Applies the saved or fitted window size; true for the large pictures. */
     bool chooseStartupScale();
+    void prepareBackground (float scale);
     void usePictureSet (bool large);
     void waitForRunningJobs();
 

@@ -23,6 +23,20 @@ inline juce::Image picture (const juce::String& name)
     return {};
 }
 
+/** The picture of that name decoded afresh, outside JUCE's image cache: for
+    another thread than the message thread. An invalid image when there is
+    no such picture. */
+inline juce::Image decodedPicture (const juce::String& name)
+{
+    int size = 0;
+    const auto resourceName = name.replaceCharacter ('-', '_') + "_png";
+
+    if (const auto* data = OrvekPictures::getNamedResource (resourceName.toRawUTF8(), size))
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+
+    return {};
+}
+
 /** "tarqa" or "morda": the part of a picture name that depends on the line. */
 inline const char* lineName (bool isMordaLine)
 {

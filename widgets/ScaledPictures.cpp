@@ -90,10 +90,55 @@ juce::Image ScaledPictures::namedCopy (const juce::String& name, int width, int 
     return namedEntries.back().sized;
 }
 
+void ScaledPictures::prepare (const juce::String& name, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    // Decoded here, apart from JUCE's image cache (which is for the message
+    // thread), and resampled as namedCopy would.
+    getInstance()->pendingEntries.push_back ({ name, std::async (std::launch::async, [name, width, height]
+    {
+        const auto picture = Embedded::decodedPicture (name);
+
+        if (! picture.isValid())
+            return Prepared {};
+
+        const auto same = picture.getWidth() == width && picture.getHeight() == height;
+        return Prepared { same ? picture : picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality),
+                          picture.getBounds() };
+    }) });
+}
+
+void ScaledPictures::takePrepared (const juce::String& name)
+{
+    for (auto it = pendingEntries.begin(); it != pendingEntries.end();)
+    {
+        if (it->name != name)
+        {
+            ++it;
+            continue;
+        }
+
+        auto prepared = it->result.get();
+        it = pendingEntries.erase (it);
+
+        if (! prepared.sized.isValid())
+            continue;
+
+        namedBounds.emplace (name, prepared.fullBounds);
+        makeRoomFor ((juce::int64) prepared.sized.getWidth() * prepared.sized.getHeight());
+        namedEntries.push_back ({ name, prepared.sized, ++useCount });
+    }
+}
+
 void ScaledPictures::draw (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
                            juce::RectanglePlacement placement)
 {
     auto* self = getInstance();
+
+    if (! self->pendingEntries.empty())
+        self->takePrepared (name);
     auto bounds = self->namedBounds.find (name);
 
     if (bounds == self->namedBounds.end())

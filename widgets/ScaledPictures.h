@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
 #include <map>
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
     static void draw (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
                       juce::RectanglePlacement placement = juce::RectanglePlacement::centred);
 
+    /** Begins making the named picture's copy at width x height pixels on
+        another thread, so that the first draw of it at that size finds the
+        copy made, or waits only for the rest of the work. For the start-up,
+        where the window's background is the largest piece of its first
+        paint and the size is known well before. */
+    static void prepare (const juce::String& name, int width, int height);
+
     /** Like Graphics::drawImageAt (picture, x, y). */
     static void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y);
 
@@ -37,6 +45,7 @@ private:
     static void drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale);
     juce::Image namedCopy (const juce::String& name, int width, int height);
     void makeRoomFor (juce::int64 newPixels);
+    void takePrepared (const juce::String& name);
 
     struct Key
     {
@@ -61,7 +70,20 @@ private:
         juce::uint32 lastUse = 0;
     };
 
+    struct Prepared
+    {
+        juce::Image sized;
+        juce::Rectangle<int> fullBounds;
+    };
+
+    struct PendingEntry
+    {
+        juce::String name;
+        std::future<Prepared> result;
+    };
+
     std::map<Key, Entry> entries;
+    std::vector<PendingEntry> pendingEntries;   // waited for before the copies they make are looked up
     std::vector<NamedEntry> namedEntries;
     std::map<juce::String, juce::Rectangle<int>> namedBounds;   // each name's full size, learnt at its first decode
     juce::uint32 useCount = 0;

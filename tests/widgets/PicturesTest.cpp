@@ -319,3 +319,39 @@ TEST (Pictures, PicturesDrawnByNameMatchAndKeepOnlyTheSizeDrawn)
     const auto full = Embedded::picture ("updater_tarqa");
     EXPECT_LE (full.getReferenceCount(), 2);
 }
+
+TEST (Pictures, APicturePreparedOnAnotherThreadDrawsAsOneMadeOnTheSpot)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 1440.0f, 900.0f);
+    const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
+
+    auto render = [&] (bool byName)
+    {
+        juce::Image image (juce::Image::ARGB, 1800, 1125, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.25f));
+
+        if (byName)
+            ScaledPictures::draw (g, "window_morda", area, top);
+        else
+            ScaledPictures::draw (g, Embedded::picture ("window_morda"), area, top);
+
+        return image;
+    };
+
+    // Prepared at the size drawn, and at one that is never drawn.
+    ScaledPictures::prepare ("window_morda", 1800, 1125);
+    ScaledPictures::prepare ("window_morda", 700, 300);
+    const auto prepared = render (true);
+    const auto onTheSpot = render (false);
+    saveTestArtefact (prepared, "pictures-prepared-125");
+
+    int differing = 0;
+    for (int y = 0; y < prepared.getHeight(); y += 3)
+        for (int x = 0; x < prepared.getWidth(); x += 3)
+            if (prepared.getPixelAt (x, y) != onTheSpot.getPixelAt (x, y))
+                ++differing;
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
+}
