@@ -9,9 +9,6 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-TarqaDat g_blankBank;
-MultiTarqaDat g_blankMultiBank;
-
 const char* const startupFilesFailedText = "Failed to create factory files, please reboot and reinstall the app!";
 
 namespace
@@ -62,6 +59,8 @@ bool createEmptyBankFile (const juce::String& path)
 
     juce::MemoryOutputStream bytes;
 
+    // The empty template bank is made for the file it writes: kept for the
+    // program's life it held 3 MB that are needed only when a file is new.
     switch (format)
     {
         case EmptyBankFormat::tarqaSingle:
@@ -70,19 +69,19 @@ bool createEmptyBankFile (const juce::String& path)
             juce::ZipFile::Builder builder;
 
             if (format == EmptyBankFormat::tarqaSingle)
-                g_blankBank.addZipEntries (builder, {});
+                std::make_unique<TarqaDat>()->addZipEntries (builder, {});
             else
-                g_blankMultiBank.addZipEntries (builder, {});
+                std::make_unique<MultiTarqaDat>()->addZipEntries (builder, {});
 
             return writeZipFile (path, builder);
         }
 
         case EmptyBankFormat::mordaSingle:
-            g_blankBank.writeMordaBank (bytes);
+            std::make_unique<TarqaDat>()->writeMordaBank (bytes);
             break;
 
         case EmptyBankFormat::mordaMulti:
-            g_blankMultiBank.writeMordaBank (bytes);
+            std::make_unique<MultiTarqaDat>()->writeMordaBank (bytes);
             break;
 
         case EmptyBankFormat::none:

@@ -12,11 +12,6 @@
     into the user folders at every start, on the message thread, before the
     browser panes are built. Headless: the caller shows the start-up alert. */
 
-/** The empty template banks of every new or demo bank file: all slots empty,
-    no path, factory flag 0. Never changed. */
-extern TarqaDat g_blankBank;
-extern MultiTarqaDat g_blankMultiBank;
-
 /** The alert text when the user folders or the Tarqatrone demo banks could not be made. */
 extern const char* const startupFilesFailedText;
 
