@@ -12,6 +12,18 @@
 // allocation hooks: a file of N bytes may make a reader hold memory
 // proportional to N (plus the bank's own size), never a multiple of it per
 // slot. A time limit or an RSS limit only sees the far end of that.
+// The hooks come with AddressSanitizer: the fuzz build without it counts
+// nothing, and what its runs keep is counted when they are replayed.
+#if defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define ORVEK_ALLOCATION_HOOKS 1
+ #endif
+#endif
+
+#ifndef ORVEK_ALLOCATION_HOOKS
+ #define ORVEK_ALLOCATION_HOOKS 0
+#endif
+
 namespace allocationmeter
 {
     inline std::atomic<long long> live { 0 }, peak { 0 }, limit { 0 };
@@ -41,12 +53,13 @@ namespace allocationmeter
             overLimit (now);
     }
 
-    inline size_t sizeOf (const void* p)
+    inline size_t sizeOf (const void* pointer)
     {
-#if __has_feature (address_sanitizer)
-        return __sanitizer_get_allocated_size (p);
+#if ORVEK_ALLOCATION_HOOKS
+        return __sanitizer_get_allocated_size (pointer);
 #else
-        (void) p; return 0;
+        (void) pointer;
+        return 0;
 #endif
     }
 
@@ -59,11 +72,10 @@ namespace allocationmeter
 
     inline void install()
     {
-#if ! defined (__SANITIZE_ADDRESS__) && ! __has_feature (address_sanitizer)
-        return;
-#endif
+#if ORVEK_ALLOCATION_HOOKS
         static const bool installed = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
         (void) installed;
+#endif
     }
 
     /** Runs open; aborts (a finding) when the heap it holds crosses allowedBytes. */
