@@ -161,7 +161,6 @@ bool UnitBackupImage::load (const juce::String& path)
 
     const auto file = bankFileAt (path);
 
-    // One stream for the whole archive: entries are read through it in turn.
     RegularFileInputStream in (file);
 
     if (in.isNotRegularFile())
@@ -170,22 +169,33 @@ bool UnitBackupImage::load (const juce::String& path)
     if (in.failedToOpen())
         return false;
 
-    // A damaged entry refuses the whole backup: nothing of it may reach a unit.
-    RegularFileInputStream checkStream (file);
-    juce::String damagedEntry;
+    // The archive is read once into memory: JUCE's reader and the checks then
+    // take their bytes from there, not with a read call for every buffer fill.
+    juce::MemoryBlock bytes;
+
+    if (in.getTotalLength() > BackupFormat::maxBackupFileBytes
+         || ! readStreamLimited (in, bytes, BackupFormat::maxBackupFileBytes, in.getTotalLength()))
+    {
+        damageText = ZipIntegrity::damagedFileText (path, {});
+        return false;
+    }
+
+    juce::MemoryInputStream archive (bytes, false);
 
     // Without a directory record the archive has no entries, so it holds no
     // backup: JUCE's reader would find that only after a search that costs
     // far more than reading the file.
-    if (! checkStream.failedToOpen() && ! ZipIntegrity::mayHaveDirectory (in))
+    if (! ZipIntegrity::mayHaveDirectory (archive))
         return false;
 
+    // A damaged entry refuses the whole backup: nothing of it may reach a unit.
     // Bytes after the end record are left out: JUCE's reader would search back through them.
-    juce::SubregionStream openedPart (&in, 0, ZipIntegrity::lengthToOpen (in), false);
+    juce::MemoryInputStream openedPart (bytes.getData(), (size_t) ZipIntegrity::lengthToOpen (archive), false);
     juce::ZipFile zip (openedPart);
+    juce::String damagedEntry;
     std::vector<juce::MemoryBlock> entries;
 
-    if (checkStream.failedToOpen() || ! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry, &entries))
+    if (! ZipIntegrity::checkEntries (archive, zip, damagedEntry, &entries))
     {
         damageText = ZipIntegrity::damagedFileText (path, damagedEntry);
         return false;

@@ -91,6 +91,10 @@ namespace BackupFormat
     /** The favourites XML of every slot of 13 banks is about 40 kB; the
         favourites list parses no longer text either. */
     constexpr int maxFavouritesBytes = 256 * 1024;
+
+    /** A backup file is read whole before it is opened. Its entries may hold
+        ZipIntegrity::maxContentBytes at most, so a larger file is damaged. */
+    constexpr juce::int64 maxBackupFileBytes = 256 * 1024 * 1024;
 }
 
 /** The program's one backup image, built on first use. */
