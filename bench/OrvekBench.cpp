@@ -13,6 +13,7 @@
 #include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
+#include "platform/FreedMemory.h"
 #include "link/unit/UnitOperations.h"
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
@@ -419,7 +420,8 @@ public:
     /** Runs until the queue's and the dispatcher's timers are idle; false when they keep running. */
     bool settle()
     {
-        return runUntil ([this] { return ! queue->isTicking() && ! dispatcher->isTicking(); }, std::chrono::seconds (5));
+        return runUntil ([this] { return ! queue->isTicking() && ! dispatcher->isTicking() && ! queue->isReleasingMemory(); },
+                         std::chrono::seconds (5));
     }
 
     const int model;
@@ -593,9 +595,16 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
     // program's (and the simulated unit's), once the link has gone idle again.
     first = nullptr;
     original.reset();
+
     if (ok)
     {
         const bool idle = run.settle();
+
+        // The program hands its free pages back once its queue has been idle
+        // a while, which may have passed before the bench let go of its own
+        // images: theirs go back the same way, so what is measured is what
+        // the program holds.
+        releaseFreedMemory();
         const auto after = residentMegabytes();
         std::printf ("%-11s memory before the backup %.1f MB, after the restore %.1f MB (%+.1f MB; the backup file %.1f MB)%s\n",
                      run.morda ? "Mordatrone" : "Tarqatrone", idleMemory, after, after - idleMemory, backupMegabytes,

@@ -1,4 +1,5 @@
 #include "link/dispatch/SysExMessageQueue.h"
+#include "platform/FreedMemory.h"
 
 #include "link/protocol/ResponseFactory.h"
 #include "link/protocol/SynthLog.h"
@@ -145,7 +146,16 @@ int SysExMessageQueue::PutQueue()
 void SysExMessageQueue::armTimer()
 {
     if (runsTimer && ! isTimerRunning())
+    {
+        freedMemoryRelease.cancel();
         startTimer (1);
+    }
+}
+
+void SysExMessageQueue::FreedMemoryRelease::timerCallback()
+{
+    stopTimer();
+    releaseFreedMemory();
 }
 
 void SysExMessageQueue::timerCallback()
@@ -164,6 +174,7 @@ void SysExMessageQueue::timerCallback()
     {
         stopTimer();
         releaseTransferBuffers();
+        freedMemoryRelease.start();
     }
 }
 

@@ -126,6 +126,9 @@ public:
     /** True while the timer is armed. Message thread. */
     bool isTicking() const noexcept { return isTimerRunning(); }
 
+    /** True until the free pages of a transfer that has ended are handed back. */
+    bool isReleasingMemory() const noexcept { return freedMemoryRelease.pending(); }
+
     static std::string Base64Encode (const uint8_t* bytes, int length);
 
     /** Number of records waiting in the ring, the head included. */
@@ -175,6 +178,19 @@ private:
     std::mutex receiveLock;          // reassembly: one received frame at a time
     std::mutex setupLock;            // transport and poster
     const bool runsTimer;
+
+    /** Once the queue has been idle a while, the heap's free pages go back
+        to the system (not between the requests of a running transfer, whose
+        buffers would only be faulted in again). */
+    struct FreedMemoryRelease : private juce::Timer
+    {
+        void start() { startTimer (2000); }
+        void cancel() { stopTimer(); }
+        bool pending() const noexcept { return isTimerRunning(); }
+        void timerCallback() override;
+    };
+
+    FreedMemoryRelease freedMemoryRelease;
 
     SysExTransport* transport = nullptr;
     ResponsePoster responsePoster;

@@ -540,6 +540,7 @@ TEST (DispatcherTimers, RunOnlyWhileARequestWaits)
         ASSERT_TRUE (pumpMessagesUntil ([&] { return queue.getQueuedCount() == 1; }));
         EXPECT_TRUE (proc.isTicking());
         EXPECT_TRUE (queue.isTicking());
+        EXPECT_FALSE (queue.isReleasingMemory()) << "a new request puts off handing back memory";
 
         if (answered)
         {
@@ -556,8 +557,13 @@ TEST (DispatcherTimers, RunOnlyWhileARequestWaits)
 
         ASSERT_TRUE (pumpMessagesUntil (bothIdle)) << (answered ? "answered" : "given up");
         EXPECT_EQ (proc.getInFlightCount(), 0);
+        EXPECT_TRUE (queue.isReleasingMemory());
 
         queue.stopped = false;
         queue.Clear();
     }
+
+    // Memory goes back once, a while after the last request, and nothing runs after that.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! queue.isReleasingMemory(); }));
+    EXPECT_TRUE (bothIdle());
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+/** Hands the heap's free pages back to the system. A unit transfer passes
+    tens of megabytes through buffers on several threads, and the allocator
+    keeps what they freed for reuse: after a transfer the program held two to
+    three times a backup's size that nothing used. Called when the request
+    queue has gone idle, not on a timer. */
+void releaseFreedMemory();
