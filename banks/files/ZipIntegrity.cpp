@@ -137,21 +137,22 @@ namespace
         return 0;
     }
 
-    /** The directory's entries as JUCE's reader lists them. */
-    std::vector<DirectoryEntry> readDirectory (juce::InputStream& in)
+    /** Walks the directory at start as JUCE's reader lists it: at most
+        numEntries entries of 46 bytes and a name each, up to the first that
+        does not fit. visit gets each entry, its place in the directory and
+        its name's length. False when there is no directory to read there. */
+    template <class Visit>
+    bool forEachListedEntry (juce::InputStream& in, juce::int64 start, int numEntries, Visit&& visit)
     {
-        std::vector<DirectoryEntry> entries;
-        int numEntries = 0;
-        const auto start = findDirectory (in, numEntries);
         const auto length = in.getTotalLength();
 
         if (start < 0 || start >= length)
-            return entries;
+            return false;
 
         const auto directory = readAt (in, start, length - start);
 
         if ((juce::int64) directory.getSize() != length - start)
-            return entries;
+            return false;
 
         const auto* bytes = static_cast<const uint8_t*> (directory.getData());
         const auto size = directory.getSize();
@@ -168,14 +169,28 @@ namespace
             if (pos + directoryEntryBytes + nameBytes > size)
                 break;
 
+            visit (entry, pos, nameBytes);
+            pos += (size_t) directoryEntryBytes + nameBytes + readUInt16LE (entry + 30) + readUInt16LE (entry + 32);
+        }
+
+        return true;
+    }
+
+    /** The directory's entries as JUCE's reader lists them. */
+    std::vector<DirectoryEntry> readDirectory (juce::InputStream& in)
+    {
+        std::vector<DirectoryEntry> entries;
+        int numEntries = 0;
+        const auto start = findDirectory (in, numEntries);
+
+        forEachListedEntry (in, start, numEntries, [&entries] (const uint8_t* entry, size_t, uint16_t nameBytes)
+        {
             DirectoryEntry found;
             found.name = juce::MemoryBlock (entry + directoryEntryBytes, nameBytes);
             found.crc = readUInt32LE (entry + 16);
             found.uncompressedSize = readUInt32LE (entry + 24);
             entries.push_back (std::move (found));
-
-            pos += (size_t) directoryEntryBytes + nameBytes + readUInt16LE (entry + 30) + readUInt16LE (entry + 32);
-        }
+        });
 
         return entries;
     }
@@ -190,61 +205,38 @@ namespace
     juce::int64 endOfListedParts (juce::InputStream& in, juce::int64 start, int numEntries)
     {
         const auto length = in.getTotalLength();
-        juce::int64 end = 0;
-
-        const auto reach = [&] (juce::int64 from, juce::int64 to)
-        {
-            if (from < length)
-                end = juce::jmax (end, to);
-        };
 
         if (start < 0 || start >= length)
-            return end;
+            return 0;
 
-        const auto directory = readAt (in, start, length - start);
+        auto end = start + 1;
 
-        if ((juce::int64) directory.getSize() != length - start)
-            return -1;
-
-        const auto* bytes = static_cast<const uint8_t*> (directory.getData());
-        const auto size = directory.getSize();
-        size_t pos = 0;
-        end = start + 1;
-
-        for (int i = 0; i < numEntries; ++i)
+        const auto listed = forEachListedEntry (in, start, numEntries, [&] (const uint8_t* entry, size_t pos, uint16_t nameBytes)
         {
-            if (pos + directoryEntryBytes > size)
-                break;
-
-            const auto* entry = bytes + pos;
-            const auto nameBytes = readUInt16LE (entry + 28);
-
-            if (pos + directoryEntryBytes + nameBytes > size)
-                break;
-
             end = juce::jmax (end, start + (juce::int64) (pos + directoryEntryBytes + nameBytes));
 
             const juce::int64 offset = readUInt32LE (entry + 42);
             const juce::int64 compressedSize = readUInt32LE (entry + 20);
 
-            // A header cut off by the end fails to read either way.
-            if (offset + 30 <= length)
+            // A header cut off by the end fails to read either way; data that
+            // starts past the end is not read at all.
+            if (offset + 30 > length)
+                return;
+
+            end = juce::jmax (end, offset + 30);
+            const auto local = readAt (in, offset, 30);
+            const auto* header = static_cast<const uint8_t*> (local.getData());
+
+            if (local.getSize() == 30 && readUInt32LE (header) == localEntrySignature)
             {
-                end = juce::jmax (end, offset + 30);
-                const auto local = readAt (in, offset, 30);
-                const auto* header = static_cast<const uint8_t*> (local.getData());
+                const auto dataStart = offset + 30 + readUInt16LE (header + 26) + readUInt16LE (header + 28);
 
-                if (local.getSize() == 30 && readUInt32LE (header) == localEntrySignature)
-                {
-                    const auto dataStart = offset + 30 + readUInt16LE (header + 26) + readUInt16LE (header + 28);
-                    reach (dataStart, dataStart + compressedSize);
-                }
+                if (dataStart < length)
+                    end = juce::jmax (end, dataStart + compressedSize);
             }
+        });
 
-            pos += (size_t) directoryEntryBytes + nameBytes + readUInt16LE (entry + 30) + readUInt16LE (entry + 32);
-        }
-
-        return end;
+        return listed ? end : -1;
     }
 
     /** True when the entry delivers exactly its size with the expected CRC-32;
