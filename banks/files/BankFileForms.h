@@ -62,20 +62,19 @@ namespace BankFileForms
             return found > 0 ? 0 : -1;
 
         bank.factoryFlag = isFactoryFile ? 1 : 0;
-        juce::MemoryInputStream archiveStream (bytes, false);
 
         // Without a directory record the file is cut short: JUCE's reader would
         // find no entries, but only after a search that costs far more than
         // reading the file.
-        if (! ZipIntegrity::mayHaveDirectory (archiveStream))
+        const auto archive = ZipIntegrity::openInMemory (bytes.getData(), bytes.getSize());
+
+        if (archive == nullptr)
         {
             bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::cutShortProblem()));
             return -1;
         }
 
-        // Bytes after the end record are left out: JUCE's reader would search back through them.
-        juce::MemoryInputStream openedPart (bytes.getData(), (size_t) ZipIntegrity::lengthToOpen (archiveStream), false);
-        juce::ZipFile zip (openedPart);
+        auto& zip = *archive;
 
         // A damaged entry refuses the whole file: nothing of it is read.
         juce::MemoryInputStream checkStream (bytes, false);

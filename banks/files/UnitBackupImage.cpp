@@ -180,29 +180,27 @@ bool UnitBackupImage::load (const juce::String& path)
         return false;
     }
 
-    juce::MemoryInputStream archive (bytes, false);
-
     // Without a directory record the archive has no entries, so it holds no
     // backup: JUCE's reader would find that only after a search that costs
     // far more than reading the file.
-    if (! ZipIntegrity::mayHaveDirectory (archive))
+    const auto zip = ZipIntegrity::openInMemory (bytes.getData(), bytes.getSize());
+
+    if (zip == nullptr)
         return false;
 
     // A damaged entry refuses the whole backup: nothing of it may reach a unit.
-    // Bytes after the end record are left out: JUCE's reader would search back through them.
-    juce::MemoryInputStream openedPart (bytes.getData(), (size_t) ZipIntegrity::lengthToOpen (archive), false);
-    juce::ZipFile zip (openedPart);
+    juce::MemoryInputStream archive (bytes, false);
     juce::String damagedEntry;
     std::vector<juce::MemoryBlock> entries;
 
-    if (! ZipIntegrity::checkEntries (archive, zip, damagedEntry, &entries))
+    if (! ZipIntegrity::checkEntries (archive, *zip, damagedEntry, &entries))
     {
         damageText = ZipIntegrity::damagedFileText (path, damagedEntry);
         return false;
     }
 
     // Each entry was inflated once, for its checksum; the readers take those bytes.
-    return readArchive (zip, &entries);
+    return readArchive (*zip, &entries);
 }
 
 bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)

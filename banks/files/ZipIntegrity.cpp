@@ -416,6 +416,16 @@ juce::int64 lengthToOpen (juce::InputStream& archive)
     return end;
 }
 
+std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size)
+{
+    juce::MemoryInputStream archive (data, size, false);
+
+    if (! mayHaveDirectory (archive))
+        return nullptr;
+
+    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, (size_t) lengthToOpen (archive), false), true);
+}
+
 juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)
 {
     const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;

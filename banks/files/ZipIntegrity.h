@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** Checks that a zip archive's entries are what its central directory says.
     JUCE's reader does not look at an entry's CRC-32, so a damaged entry of a
     bank or backup file would load as patch data and could reach a unit. */
@@ -44,6 +46,12 @@ namespace ZipIntegrity
         search back through the bytes after the record (see mayHaveDirectory).
         The stream's position is kept. */
     juce::int64 lengthToOpen (juce::InputStream& archive);
+
+    /** JUCE's reader over an archive in memory (which must outlive it), opened
+        over the part lengthToOpen gives; null when no end record lies where
+        JUCE's reader searches (see mayHaveDirectory), so the archive has no
+        entries. */
+    std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size);
 
     /** The sentence that names a damaged file and its bad entry, when known:
         "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */

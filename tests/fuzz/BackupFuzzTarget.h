@@ -47,14 +47,13 @@ namespace backupfuzz
     /** The bytes the archive's entries hold once inflated, as its directory says. */
     inline long long inflatedBytes (const uint8_t* data, size_t size)
     {
-        juce::MemoryInputStream in (data, size, false);
-
         // JUCE's search for a missing end record is slow; without one there are no entries.
-        if (! ZipIntegrity::mayHaveDirectory (in))
+        const auto archive = ZipIntegrity::openInMemory (data, size);
+
+        if (archive == nullptr)
             return 0;
 
-        juce::MemoryInputStream openedPart (data, (size_t) ZipIntegrity::lengthToOpen (in), false);
-        juce::ZipFile zip (openedPart);
+        auto& zip = *archive;
         long long total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)

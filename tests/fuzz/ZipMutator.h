@@ -50,14 +50,13 @@ namespace zipmutator
     inline bool readEntries (const uint8_t* data, size_t size, Entries& entries)
     {
         entries.count = 0;
-        juce::MemoryInputStream in (data, size, false);
-
         // An archive without its end record has no entries; JUCE's search for it is slow.
-        if (! ZipIntegrity::mayHaveDirectory (in))
+        const auto archive = ZipIntegrity::openInMemory (data, size);
+
+        if (archive == nullptr)
             return false;
 
-        juce::MemoryInputStream openedPart (data, (size_t) ZipIntegrity::lengthToOpen (in), false);
-        juce::ZipFile zip (openedPart);
+        auto& zip = *archive;
         juce::int64 total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)
