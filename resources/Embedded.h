@@ -8,15 +8,22 @@
     resources/fonts). Message thread, like all drawing. */
 namespace Embedded
 {
+/** The embedded PNG file of the picture of that name, or null. */
+inline const char* pictureFile (const juce::String& name, int& size)
+{
+    size = 0;
+    const auto resourceName = name.replaceCharacter ('-', '_') + "_png";
+    return OrvekPictures::getNamedResource (resourceName.toRawUTF8(), size);
+}
+
 /** The picture of that name without ".png", e.g. "toolbar_copy_normal_small"
     or "window_" + line ("tarqa" / "morda"). Cached after the first use; an
     invalid image when there is no such picture. */
 inline juce::Image picture (const juce::String& name)
 {
     int size = 0;
-    const auto resourceName = name.replaceCharacter ('-', '_') + "_png";
 
-    if (const auto* data = OrvekPictures::getNamedResource (resourceName.toRawUTF8(), size))
+    if (const auto* data = pictureFile (name, size))
         return juce::ImageCache::getFromMemory (data, size);
 
     jassertfalse;
@@ -29,9 +36,8 @@ inline juce::Image picture (const juce::String& name)
 inline juce::Image decodedPicture (const juce::String& name)
 {
     int size = 0;
-    const auto resourceName = name.replaceCharacter ('-', '_') + "_png";
 
-    if (const auto* data = OrvekPictures::getNamedResource (resourceName.toRawUTF8(), size))
+    if (const auto* data = pictureFile (name, size))
         return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 
     return {};

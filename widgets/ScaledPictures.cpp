@@ -14,6 +14,13 @@ constexpr int sizesPerName = 2;
 
 // The renderer copies pixels only when the whole transform is this close to a translation.
 constexpr float blitTolerance = 0.002f;
+
+/** The picture at width x height: itself when it has that size. */
+juce::Image atSize (const juce::Image& picture, int width, int height)
+{
+    const auto same = picture.getWidth() == width && picture.getHeight() == height;
+    return same ? picture : picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+}
 }
 
 JUCE_IMPLEMENT_SINGLETON (ScaledPictures)
@@ -83,11 +90,14 @@ juce::Image ScaledPictures::namedCopy (const juce::String& name, int width, int 
     if (! picture.isValid())
         return {};
 
-    const auto same = picture.getWidth() == width && picture.getHeight() == height;
-    makeRoomFor ((juce::int64) width * height);
-    namedEntries.push_back ({ name, same ? picture : picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality),
-                              useCount });
-    return namedEntries.back().sized;
+    return keepNamed (name, atSize (picture, width, height));
+}
+
+juce::Image ScaledPictures::keepNamed (const juce::String& name, const juce::Image& sized)
+{
+    makeRoomFor ((juce::int64) sized.getWidth() * sized.getHeight());
+    namedEntries.push_back ({ name, sized, useCount });
+    return sized;
 }
 
 void ScaledPictures::prepare (const juce::String& name, int width, int height)
@@ -104,9 +114,7 @@ void ScaledPictures::prepare (const juce::String& name, int width, int height)
         if (! picture.isValid())
             return Prepared {};
 
-        const auto same = picture.getWidth() == width && picture.getHeight() == height;
-        return Prepared { same ? picture : picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality),
-                          picture.getBounds() };
+        return Prepared { atSize (picture, width, height), picture.getBounds() };
     }) });
 }
 
@@ -127,8 +135,8 @@ void ScaledPictures::takePrepared (const juce::String& name)
             continue;
 
         namedBounds.emplace (name, prepared.fullBounds);
-        makeRoomFor ((juce::int64) prepared.sized.getWidth() * prepared.sized.getHeight());
-        namedEntries.push_back ({ name, prepared.sized, ++useCount });
+        ++useCount;
+        keepNamed (name, prepared.sized);
     }
 }
 

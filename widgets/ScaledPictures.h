@@ -44,6 +44,7 @@ private:
     static void drawPlaced (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> placed);
     static void drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale);
     juce::Image namedCopy (const juce::String& name, int width, int height);
+    juce::Image keepNamed (const juce::String& name, const juce::Image& sized);
     void makeRoomFor (juce::int64 newPixels);
     void takePrepared (const juce::String& name);
 
