@@ -3,6 +3,6 @@
 /** Hands the heap's free pages back to the system. A unit transfer passes
     tens of megabytes through buffers on several threads, and the allocator
     keeps what they freed for reuse: after a transfer the program held two to
-    three times a backup's size that nothing used. Called when the request
-    queue has gone idle, not on a timer. */
+    three times a backup's size that nothing used. Called once the request
+    queue has been idle a while, never between a transfer's requests. */
 void releaseFreedMemory();
