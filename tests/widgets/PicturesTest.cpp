@@ -69,6 +69,19 @@ std::vector<PictureSize> expectedPictures()
     return pictures;
 }
 
+/** Pixels (every third in each direction) that differ at all between two pictures of one size. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); y += 3)
+        for (int x = 0; x < a.getWidth(); x += 3)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++differing;
+
+    return differing;
+}
+
 /** The header of the main window and its status line as the editor will lay
     them out, drawn from the pictures alone: a look at the set as a whole. */
 struct MainWindowPictures : juce::Component
@@ -296,14 +309,7 @@ TEST (Pictures, PicturesDrawnByNameMatchAndKeepOnlyTheSizeDrawn)
     {
         const auto byImage = render (scale, false);
         const auto byName = render (scale, true);
-        int differing = 0;
-
-        for (int y = 0; y < byImage.getHeight(); y += 3)
-            for (int x = 0; x < byImage.getWidth(); x += 3)
-                if (byImage.getPixelAt (x, y) != byName.getPixelAt (x, y))
-                    ++differing;
-
-        EXPECT_EQ (differing, 0) << "at " << scale;
+        EXPECT_EQ (differingPixels (byImage, byName), 0) << "at " << scale;
     }
 
     // Drawn resampled only: the full-size picture is left to the image cache
@@ -346,12 +352,6 @@ TEST (Pictures, APicturePreparedOnAnotherThreadDrawsAsOneMadeOnTheSpot)
     const auto onTheSpot = render (false);
     saveTestArtefact (prepared, "pictures-prepared-125");
 
-    int differing = 0;
-    for (int y = 0; y < prepared.getHeight(); y += 3)
-        for (int x = 0; x < prepared.getWidth(); x += 3)
-            if (prepared.getPixelAt (x, y) != onTheSpot.getPixelAt (x, y))
-                ++differing;
-
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (differingPixels (prepared, onTheSpot), 0);
     EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
 }
