@@ -217,10 +217,14 @@ TEST_F (ToolbarCommandsTest, EachButtonStartsItsCommand)
 TEST_F (ToolbarCommandsTest, PatchCommandsRunInAModalWaitWindowWhichTheNextOneReplaces)
 {
     std::atomic<bool> offMessageThread { false }, modal { false }, done { false };
+    juce::WaitableEvent looked;
     commands.panes.copySelection = [&]
     {
         offMessageThread = ! juce::MessageManager::getInstance()->isThisTheMessageThread();
-        juce::MessageManager::callAsync ([&] { modal = juce::Component::getCurrentlyModalComponent() != nullptr; done = true; });
+        juce::MessageManager::callAsync ([&] { modal = juce::Component::getCurrentlyModalComponent() != nullptr; done = true; looked.signal(); });
+        // The job lasts until the message thread has looked for the window: the
+        // window's timer closes it as soon as the job has ended.
+        looked.wait (20000);
     };
 
     commands.run (Toolbar::copyPatches);
