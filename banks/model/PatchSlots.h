@@ -26,14 +26,15 @@ struct PatchSlot
     int32_t used = 0;
 };
 
-/** Empties the slot. One that is empty already is only read, not written:
-    a bank holds both lines' slots and most of a cleared bank stays empty,
-    so clearing a large image writes only what was filled since. */
+/** Empties the slot. Every writer sets length and used with the bytes, so a
+    slot with both at 0 has not been written since it was last emptied and is
+    left alone: a bank holds both lines' slots and most of a cleared bank
+    stays empty, so clearing a large image touches only what was filled
+    since, not megabytes of zeros. */
 template <int capacity>
 void clearSlot (PatchSlot<capacity>& slot) noexcept
 {
-    if (slot.length != 0 || slot.used != 0 || slot.data[0] != 0
-         || std::memcmp (slot.data, slot.data + 1, capacity - 1) != 0)
+    if (slot.length != 0 || slot.used != 0)
         slot = PatchSlot<capacity>();
 }
 
