@@ -1,6 +1,7 @@
 #include "Utf8Text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -50,6 +51,20 @@ bool isWellFormed (const char* bytes, std::size_t length)
 
     while (p < end)
     {
+        // Most text is ASCII: eight such bytes, none of them zero, pass at once.
+        if (end - p >= 8)
+        {
+            uint64_t word;
+            std::memcpy (&word, p, sizeof (word));
+            constexpr uint64_t lows = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+
+            if (((word | ((word - lows) & ~word)) & highs) == 0)
+            {
+                p += 8;
+                continue;
+            }
+        }
+
         int used = 1;
 
         if (*p == 0 || nextCharacter (p, end, used) == noCharacter)

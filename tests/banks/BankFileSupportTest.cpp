@@ -1,4 +1,5 @@
 #include "banks/files/BankFileSupport.h"
+#include "platform/Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -19,6 +20,28 @@ class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
 TEST_P (Utf8Check, AcceptsOnlyWellFormedText)
 {
     EXPECT_EQ (isWellFormedUtf8 (GetParam().bytes.data(), GetParam().bytes.size()), GetParam().wellFormed);
+
+    // Long ASCII runs are passed in steps of eight bytes: the sequence must be
+    // judged the same wherever it falls in such a step.
+    for (size_t before = 0; before <= 9; ++before)
+    {
+        const auto padded = std::string (before, 'a') + GetParam().bytes + std::string (11, 'b');
+        EXPECT_EQ (isWellFormedUtf8 (padded.data(), padded.size()), GetParam().wellFormed) << before << " bytes before";
+    }
+}
+
+// A zero byte is never part of a character: the shared check refuses it in
+// any position, also inside a long ASCII run.
+TEST (Utf8Text, AZeroByteIsRefusedWhereverItFalls)
+{
+    for (size_t at = 0; at < 20; ++at)
+    {
+        auto text = std::string (20, 'x');
+        EXPECT_TRUE (Utf8Text::isWellFormed (text.data(), text.size()));
+        text[at] = 0;
+        EXPECT_FALSE (Utf8Text::isWellFormed (text.data(), text.size())) << "zero at " << at;
+        EXPECT_TRUE (isWellFormedUtf8 (text.data(), text.size())) << "file text may hold zeros";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Sequences, Utf8Check, ::testing::Values (
