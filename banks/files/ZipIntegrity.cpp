@@ -99,6 +99,10 @@ namespace
 
             std::memcpy (buffer, static_cast<const uint8_t*> (window.getData()) + (pos - windowStart), 22);
 
+            // The signature starts with 'P': a step without one holds no record.
+            if (std::memchr (buffer, 0x50, 22) == nullptr)
+                continue;
+
             for (int i = 0; i < 22; ++i)
             {
                 if (readUInt32LE (buffer + i) != endOfDirectorySignature)
