@@ -66,7 +66,8 @@ namespace backupfuzz
     {
         auto& first = image (0);
         const auto file = fuzz::writeInput (morda ? "input.Mordatronebackup" : "input.tarqabackup", data, size);
-        const auto allowed = fuzz::allowedBytesFor ((long long) size + inflatedBytes (data, size));
+        // The allowance opens the archive once more; only a build that counts needs it.
+        const auto allowed = ORVEK_ALLOCATION_HOOKS ? fuzz::allowedBytesFor ((long long) size + inflatedBytes (data, size)) : 0;
 
         if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); })
              || ! fuzz::checksRoundTrip (data, size))
