@@ -1,5 +1,6 @@
 #include "widgets/ScaledPictures.h"
 
+#include "platform/FreedMemory.h"
 #include "resources/Embedded.h"
 
 namespace
@@ -33,6 +34,7 @@ ScaledPictures::~ScaledPictures()
 juce::Image ScaledPictures::scaledCopy (const juce::Image& picture, int width, int height)
 {
     const Key key { picture.getPixelData(), width, height };
+    getInstance()->noteUse();
     auto& entries = getInstance()->entries;
 
     if (const auto found = entries.find (key); found != entries.end())
@@ -43,6 +45,42 @@ juce::Image ScaledPictures::scaledCopy (const juce::Image& picture, int width, i
     auto scaled = picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
     entries[key] = { picture, scaled };
     return scaled;
+}
+
+void ScaledPictures::releaseCopies()
+{
+    if (auto* self = getInstanceWithoutCreating())
+    {
+        self->stopTimer();
+        self->entries.clear();
+        self->namedEntries.clear();
+        self->cachedPixels = 0;
+    }
+}
+
+bool ScaledPictures::releaseIsPending()
+{
+    const auto* self = getInstanceWithoutCreating();
+    return self != nullptr && self->isTimerRunning();
+}
+
+void ScaledPictures::noteUse()
+{
+    lastDrawn = juce::Time::getMillisecondCounter();
+
+    // Checked a few times over the idle time rather than re-armed at every draw.
+    if (! isTimerRunning())
+        startTimer (idleMilliseconds / 4);
+}
+
+void ScaledPictures::timerCallback()
+{
+    if (juce::Time::getMillisecondCounter() - lastDrawn >= (juce::uint32) idleMilliseconds)
+    {
+        releaseCopies();
+        // A copy is megabytes that the allocator would otherwise keep for reuse.
+        releaseFreedMemory();
+    }
 }
 
 void ScaledPictures::makeRoomFor (juce::int64 newPixels)
@@ -60,6 +98,7 @@ void ScaledPictures::makeRoomFor (juce::int64 newPixels)
 juce::Image ScaledPictures::namedCopy (const juce::String& name, int width, int height)
 {
     ++useCount;
+    noteUse();
     int sizesOfName = 0;
     auto oldest = namedEntries.end();
 

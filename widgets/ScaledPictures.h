@@ -10,8 +10,11 @@
     once to the screen's pixel size, so a paint only copies pixels instead of
     resampling the whole picture every time. At 100 % (or where the size
     already matches) the picture is drawn as it is. Message thread only; the
-    copies go when the framework shuts down. */
-class ScaledPictures : private juce::DeletedAtShutdown
+    copies go when the framework shuts down, and whenever nothing has been
+    drawn for a few seconds: an idle window then holds no copy of its
+    background (the framework lets go of its own window image the same way). */
+class ScaledPictures : private juce::DeletedAtShutdown,
+                       private juce::Timer
 {
 public:
     ~ScaledPictures() override;
@@ -40,7 +43,19 @@ public:
     /** The copy of picture resampled (as a paint would) to width x height pixels, made on first use. */
     static juce::Image scaledCopy (const juce::Image& picture, int width, int height);
 
+    /** Lets go of every copy; the next draw makes what it needs again. */
+    static void releaseCopies();
+
+    /** True while copies are held and their release after the last draw is pending. */
+    static bool releaseIsPending();
+
+    /** How long after the last draw the copies go. */
+    static constexpr int idleMilliseconds = 5000;
+
 private:
+    void noteUse();
+    void timerCallback() override;
+
     static void drawPlaced (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> placed);
     static void drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale);
     juce::Image namedCopy (const juce::String& name, int width, int height);
@@ -88,6 +103,7 @@ private:
     std::vector<NamedEntry> namedEntries;
     std::map<juce::String, juce::Rectangle<int>> namedBounds;   // each name's full size, learnt at its first decode
     juce::uint32 useCount = 0;
+    juce::uint32 lastDrawn = 0;   // millisecond counter
     juce::int64 cachedPixels = 0;
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ScaledPictures)

@@ -2,6 +2,7 @@
 #include "widgets/ScaledPictures.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/MessagePump.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -354,4 +355,37 @@ TEST (Pictures, APicturePreparedOnAnotherThreadDrawsAsOneMadeOnTheSpot)
 
     EXPECT_EQ (differingPixels (prepared, onTheSpot), 0);
     EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
+}
+
+// An idle window holds no resampled copy: the copies go a few seconds after
+// the last draw, nothing keeps waking up once they have gone, and the next
+// draw makes the same pixels again.
+TEST (Pictures, CopiesGoWhenNothingIsDrawnForAWhileAndComeBackTheSame)
+{
+    const juce::RectanglePlacement top (juce::RectanglePlacement::yTop);
+    const auto window = Embedded::picture ("window_tarqa");
+
+    auto render = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 1584, 990, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.1f));
+        ScaledPictures::draw (g, "window_tarqa", { 0.0f, 0.0f, 1440.0f, 900.0f }, top);
+        return image;
+    };
+
+    const auto before = render();
+    const auto copy = ScaledPictures::scaledCopy (window, 1584, 990);
+    EXPECT_TRUE (ScaledPictures::releaseIsPending());
+
+    ASSERT_TRUE (pumpMessagesUntil ([] { return ! ScaledPictures::releaseIsPending(); }, 60000));
+    EXPECT_NE (ScaledPictures::scaledCopy (window, 1584, 990).getPixelData(), copy.getPixelData()) << "made again";
+
+    const auto after = render();
+    saveTestArtefact (after, "pictures-after-release-110");
+    EXPECT_EQ (differingPixels (before, after), 0);
+    EXPECT_GT (after.getPixelAt (792, 495).getAlpha(), 0);
+
+    ScaledPictures::releaseCopies();
+    EXPECT_FALSE (ScaledPictures::releaseIsPending());
 }
