@@ -13,6 +13,7 @@ extern "C" const char* __asan_default_options()
 }
 
 #include <cstdlib>
+#include <malloc.h>
 
 namespace
 {
@@ -20,4 +21,11 @@ namespace
     // looks at /etc/localtime again for each one: a stat per entry was a
     // tenth of a bank target's time. The zone read is the same.
     [[maybe_unused]] const bool zoneSet = ::setenv ("TZ", ":/etc/localtime", 0) == 0;
+
+    // Without AddressSanitizer the C library's allocator serves the readers:
+    // keeping their megabyte blocks in the heap instead of mapping each one
+    // afresh and handing it back spares the page faults of every input.
+    // (AddressSanitizer's own allocator ignores these settings.)
+    [[maybe_unused]] const bool blocksKept = ::mallopt (M_MMAP_THRESHOLD, 64 * 1024 * 1024) != 0
+                                          && ::mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024) != 0;
 }
