@@ -277,13 +277,21 @@ void TarqatroneManagerGui::updateLineImages()
     const auto line = LinePolicy::current().pictureName();
     backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, "window_" + line } };
 
-    if (auto* resizeCover = getResizeCover())
-        resizeCover->setImages (false, true, true,
-                                Embedded::picture ("cover_" + line), 1.0f, juce::Colours::transparentBlack,
-                                {}, 1.0f, juce::Colours::transparentBlack,
-                                {}, 1.0f, juce::Colours::transparentBlack);
+    if (auto* resizeCover = getResizeCover(); resizeCover != nullptr && resizeCover->isVisible())
+        showResizeCover (*resizeCover, true);
 
     repaint();
+}
+
+void TarqatroneManagerGui::showResizeCover (juce::ImageButton& cover, bool shown)
+{
+    // The line's cover picture is held only while a drag shows it.
+    const auto picture = shown ? Embedded::picture ("cover_" + LinePolicy::current().pictureName()) : juce::Image();
+    cover.setImages (false, true, true,
+                     picture, 1.0f, juce::Colours::transparentBlack,
+                     {}, 1.0f, juce::Colours::transparentBlack,
+                     {}, 1.0f, juce::Colours::transparentBlack);
+    cover.setVisible (shown);
 }
 
 void TarqatroneManagerGui::mouseMove (const juce::MouseEvent& e)
@@ -519,7 +527,7 @@ void TarqatroneManagerGui::resized()
         resizeCover->setBounds (-10, -10, juce::jmax (0, getWidth()) + 20, juce::jmax (0, getHeight()) + 20);
 
         if (! resizeCover->isVisible())
-            resizeCover->setVisible (true);
+            showResizeCover (*resizeCover, true);
 
         // Watches for the drag's end only while there is one.
         if (! isTimerRunning())
@@ -544,7 +552,7 @@ void TarqatroneManagerGui::timerCallback()
 
     // Looked up again: a change of picture set rebuilds the toolbar, and the cover with it.
     if (auto* resizeCover = getResizeCover())
-        resizeCover->setVisible (false);
+        showResizeCover (*resizeCover, false);
 
     repaint();
 }

@@ -98,8 +98,11 @@ public:
     /** Every pane that shows the instrument asks it again for its banks. */
     void refreshInstrumentBrowsers();
 
-    /** The line's window picture, and its cover picture for drags. */
+    /** The line's window picture, and its cover picture while a drag shows the cover. */
     void updateLineImages();
+
+    /** Shows the resize cover with the line's cover picture, or hides it and lets the picture go. */
+    static void showResizeCover (juce::ImageButton& cover, bool shown);
 
     /** Makes the embedded typeface the default sans-serif one. */
     void installEmbeddedFont();

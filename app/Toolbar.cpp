@@ -1,6 +1,5 @@
 #include "Toolbar.h"
 
-#include "banks/state/LinePolicy.h"
 #include "resources/Embedded.h"
 
 namespace
@@ -69,8 +68,8 @@ void Toolbar::build (bool large)
                                           layout.tooltip, layout.bounds);
     }
 
-    resizeCover = makeButton (Embedded::picture (juce::String ("cover_") + LinePolicy::current().pictureName()), {}, {},
-                              { 0, 0, 1440, 900 });
+    // The cover's picture is set while a drag shows it (see the editor).
+    resizeCover = makeButton ({}, {}, {}, { 0, 0, 1440, 900 });
     resizeCover->setAlwaysOnTop (true);
     resizeCover->setVisible (false);
 }

@@ -35,8 +35,8 @@ public:
     ~Toolbar() override;
 
     /** (Re)creates the thirteen buttons from the small or the large picture
-        set, then the resize cover with the current line's cover picture. The
-        buttons they replace are deleted. */
+        set, then the hidden resize cover, without a picture until it is
+        shown. The buttons they replace are deleted. */
     void build (bool large);
 
     juce::ImageButton* getButton (Command command) const  { return buttons[(size_t) command].get(); }

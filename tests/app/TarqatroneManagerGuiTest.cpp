@@ -234,6 +234,7 @@ TEST_F (EditorFixture, ADragByTheLowerBorderRescalesWhenTheButtonIsReleased)
     EXPECT_TRUE (cover->isVisible());
     EXPECT_TRUE (gui.isTimerRunning());
     EXPECT_EQ (cover->getBounds(), juce::Rectangle<int> (-10, -10, 2468, 1550));
+    EXPECT_EQ (cover->getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 480, 300)) << "the line's cover picture";
 
     gui.timerCallback();   // still held
     EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
@@ -242,6 +243,7 @@ TEST_F (EditorFixture, ADragByTheLowerBorderRescalesWhenTheButtonIsReleased)
     buttonDown = false;
     gui.timerCallback();
     EXPECT_FALSE (cover->isVisible());
+    EXPECT_FALSE (gui.getResizeCover()->getNormalImage().isValid()) << "the picture goes with the cover";
     EXPECT_FALSE (gui.isTimerRunning());
     EXPECT_NEAR (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.7f, 1e-6);
     EXPECT_EQ (gui.getVersionPanel().getSizePercent(), 150);

@@ -84,7 +84,7 @@ TEST (Toolbar, ThirteenButtonsWithTheirPlacesTooltipsPicturesAndClicks)
         EXPECT_EQ (cover->getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
         EXPECT_FALSE (cover->isVisible());
         EXPECT_TRUE (cover->isAlwaysOnTop());
-        EXPECT_EQ (cover->getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 480, 300));
+        EXPECT_FALSE (cover->getNormalImage().isValid()) << "no picture held until a drag shows the cover";
         EXPECT_EQ (cover->getTooltip(), juce::String());
 
         // Every button starts its own command; the cover starts none.
