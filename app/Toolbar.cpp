@@ -19,6 +19,12 @@ const Toolbar::ButtonLayout layouts[Toolbar::numCommands] = {
     { "refresh",   { 1165, 14, 56, 70 }, "Refresh - Refresh both browsers." },
     { "update",    { 1221, 14, 56, 70 }, "Update Device - Update device firmware." },
 };
+
+/** A button's picture in a state ("_normal", "_pressed") of the small or large set. */
+juce::String pictureOf (int command, const char* state, bool large)
+{
+    return juce::String ("toolbar_") + layouts[command].pictureName + state + (large ? "_large" : "_small");
+}
 } // namespace
 
 const Toolbar::ButtonLayout& Toolbar::layoutOf (Command command)
@@ -57,14 +63,13 @@ std::unique_ptr<juce::ImageButton> Toolbar::makeButton (const juce::Image& norma
 
 void Toolbar::build (bool large)
 {
-    const juce::String set = large ? "_large" : "_small";
+    largeSet = large;
 
     for (int i = 0; i < numCommands; ++i)
     {
         const auto& layout = layouts[i];
-        const auto prefix = juce::String ("toolbar_") + layout.pictureName;
-        buttons[(size_t) i] = makeButton (Embedded::picture (prefix + "_normal" + set),
-                                          Embedded::picture (prefix + "_pressed" + set),
+        // The pressed picture is set while the button is down (buttonStateChanged).
+        buttons[(size_t) i] = makeButton (Embedded::picture (pictureOf (i, "_normal", large)), {},
                                           layout.tooltip, layout.bounds);
     }
 
@@ -72,6 +77,28 @@ void Toolbar::build (bool large)
     resizeCover = makeButton ({}, {}, {}, { 0, 0, 1440, 900 });
     resizeCover->setAlwaysOnTop (true);
     resizeCover->setVisible (false);
+}
+
+void Toolbar::buttonStateChanged (juce::Button* changed)
+{
+    // Most pressed pictures are never seen: each is decoded when its button
+    // goes down and let go when it comes up, before the button is repainted.
+    for (int i = 0; i < numCommands; ++i)
+    {
+        auto* button = buttons[(size_t) i].get();
+
+        if (button != changed)
+            continue;
+
+        const auto down = button->getState() == juce::Button::buttonDown;
+        const auto name = pictureOf (i, "_pressed", largeSet);
+        button->setImages (false, true, false,
+                           button->getNormalImage(), 1.0f, juce::Colours::transparentBlack,
+                           {}, 1.0f, juce::Colours::transparentBlack,
+                           down ? Embedded::picture (name) : juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                           0.0f);
+        return;
+    }
 }
 
 void Toolbar::buttonClicked (juce::Button* button)

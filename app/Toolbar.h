@@ -47,12 +47,14 @@ public:
 
 private:
     void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button* button) override;
     std::unique_ptr<juce::ImageButton> makeButton (const juce::Image& normal, const juce::Image& pressed,
                                                    const juce::String& tooltip, juce::Rectangle<int> bounds);
 
     juce::Component& editor;
     std::array<std::unique_ptr<juce::ImageButton>, numCommands> buttons;
     std::unique_ptr<juce::ImageButton> resizeCover;
+    bool largeSet = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toolbar)
 };

@@ -75,8 +75,12 @@ TEST (Toolbar, ThirteenButtonsWithTheirPlacesTooltipsPicturesAndClicks)
             EXPECT_TRUE (button->getTooltip().startsWith (row.tooltip));
             EXPECT_TRUE (button->isVisible() && button->isEnabled());
             EXPECT_EQ (button->getNormalImage().getBounds(), (large ? row.bounds * 2 : row.bounds).withZeroOrigin());
+            // The pressed picture is held while the button is down, and only then.
+            button->setState (juce::Button::buttonDown);
             EXPECT_EQ (button->getDownImage().getBounds(), button->getNormalImage().getBounds());
             EXPECT_FALSE (button->getNormalImage() == button->getDownImage()) << "a pressed picture of its own";
+            button->setState (juce::Button::buttonNormal);
+            EXPECT_TRUE (button->getNormalImage() == button->getDownImage()) << "no pressed picture held";
             EXPECT_TRUE (static_cast<juce::Component*> (button)->hitTest (0, 0)) << "the whole rectangle is clickable";
         }
 
