@@ -417,6 +417,21 @@ public:
 
     bool hasBuiltInUnit() const noexcept { return unit != nullptr; }
 
+    /** The simulated unit keeps every frame it saw and sent, for tests to
+        read; the bench reads none, and in this process they would count as
+        the program's memory. */
+    void forgetUnitLogs()
+    {
+        if (unit != nullptr)
+            unit->withInstrument ([] (SimulatedInstrument& u)
+            {
+                u.requests = {};
+                u.framesIn = {};
+                u.framesOut = {};
+                return 0;
+            });
+    }
+
     /** Runs until the queue's and the dispatcher's timers are idle; false when they keep running. */
     bool settle()
     {
@@ -530,11 +545,15 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
     folder.createDirectory();
     const auto file = folder.getChildFile (run.morda ? "unit.Mordatronebackup" : "unit.tarqabackup");
 
+    // Measured before the bench copies the unit's memory, and without the
+    // simulated unit's frame logs, so that only the program is compared.
+    run.forgetUnitLogs();
+    releaseFreedMemory();
+    const auto idleMemory = residentMegabytes();
+
     std::optional<SimulatedInstrument::Memory> original;
     if (run.hasBuiltInUnit())
         original = run.unitMemory();
-
-    const auto idleMemory = residentMegabytes();
     double backupMegabytes = 0.0;
 
     auto first = std::make_unique<UnitBackupImage>();
@@ -599,6 +618,7 @@ bool runOnce (int model, int rate, const Options& options, double roundTrip)
     if (ok)
     {
         const bool idle = run.settle();
+        run.forgetUnitLogs();
 
         // The program hands its free pages back once its queue has been idle
         // a while, which may have passed before the bench let go of its own
