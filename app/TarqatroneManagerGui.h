@@ -101,9 +101,6 @@ public:
     /** The line's window picture, and its cover picture while a drag shows the cover. */
     void updateLineImages();
 
-    /** Shows the resize cover with the line's cover picture, or hides it and lets the picture go. */
-    static void showResizeCover (juce::ImageButton& cover, bool shown);
-
     /** Makes the embedded typeface the default sans-serif one. */
     void installEmbeddedFont();
 
@@ -160,6 +157,9 @@ private:
     /** Applies the saved or fitted window size; true for the large pictures. */
     bool chooseStartupScale();
     void prepareBackground (float scale);
+
+    /** Shows the resize cover with the line's cover picture, or hides it and lets the picture go. */
+    static void showResizeCover (juce::ImageButton& cover, bool shown);
     void usePictureSet (bool large);
     void waitForRunningJobs();
 

@@ -45,20 +45,34 @@ Toolbar::~Toolbar()
     resizeCover = nullptr;
 }
 
-std::unique_ptr<juce::ImageButton> Toolbar::makeButton (const juce::Image& normal, const juce::Image& pressed,
-                                                        const juce::String& tooltip, juce::Rectangle<int> bounds)
+std::unique_ptr<juce::ImageButton> Toolbar::makeButton (const juce::Image& normal, const juce::String& tooltip,
+                                                        juce::Rectangle<int> bounds)
 {
     auto button = std::make_unique<juce::ImageButton>();
-    button->setImages (false, true, false,
-                       normal, 1.0f, juce::Colours::transparentBlack,
-                       {}, 1.0f, juce::Colours::transparentBlack,
-                       pressed, 1.0f, juce::Colours::transparentBlack,
-                       0.0f);
+    setPictures (*button, normal, {});
     button->setBounds (bounds);
     button->addListener (this);
     button->setTooltip (tooltip);
     editor.addAndMakeVisible (*button);
     return button;
+}
+
+void Toolbar::setPictures (juce::ImageButton& button, const juce::Image& normal, const juce::Image& pressed)
+{
+    button.setImages (false, true, false,
+                      normal, 1.0f, juce::Colours::transparentBlack,
+                      {}, 1.0f, juce::Colours::transparentBlack,
+                      pressed, 1.0f, juce::Colours::transparentBlack,
+                      0.0f);
+}
+
+int Toolbar::commandOf (const juce::Button* button) const
+{
+    for (int i = 0; i < numCommands; ++i)
+        if (button == buttons[(size_t) i].get())
+            return i;
+
+    return -1;
 }
 
 void Toolbar::build (bool large)
@@ -69,12 +83,12 @@ void Toolbar::build (bool large)
     {
         const auto& layout = layouts[i];
         // The pressed picture is set while the button is down (buttonStateChanged).
-        buttons[(size_t) i] = makeButton (Embedded::picture (pictureOf (i, "_normal", large)), {},
+        buttons[(size_t) i] = makeButton (Embedded::picture (pictureOf (i, "_normal", large)),
                                           layout.tooltip, layout.bounds);
     }
 
     // The cover's picture is set while a drag shows it (see the editor).
-    resizeCover = makeButton ({}, {}, {}, { 0, 0, 1440, 900 });
+    resizeCover = makeButton ({}, {}, { 0, 0, 1440, 900 });
     resizeCover->setAlwaysOnTop (true);
     resizeCover->setVisible (false);
 }
@@ -83,33 +97,20 @@ void Toolbar::buttonStateChanged (juce::Button* changed)
 {
     // Most pressed pictures are never seen: each is decoded when its button
     // goes down and let go when it comes up, before the button is repainted.
-    for (int i = 0; i < numCommands; ++i)
-    {
-        auto* button = buttons[(size_t) i].get();
+    const auto command = commandOf (changed);
 
-        if (button != changed)
-            continue;
-
-        const auto down = button->getState() == juce::Button::buttonDown;
-        const auto name = pictureOf (i, "_pressed", largeSet);
-        button->setImages (false, true, false,
-                           button->getNormalImage(), 1.0f, juce::Colours::transparentBlack,
-                           {}, 1.0f, juce::Colours::transparentBlack,
-                           down ? Embedded::picture (name) : juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                           0.0f);
+    if (command < 0)
         return;
-    }
+
+    auto& button = *buttons[(size_t) command];
+    const auto down = button.getState() == juce::Button::buttonDown;
+    setPictures (button, button.getNormalImage(),
+                 down ? Embedded::picture (pictureOf (command, "_pressed", largeSet)) : juce::Image());
 }
 
 void Toolbar::buttonClicked (juce::Button* button)
 {
-    for (int i = 0; i < numCommands; ++i)
-        if (button == buttons[(size_t) i].get())
-        {
-            if (onCommand)
-                onCommand ((Command) i);
-            return;
-        }
-
     // The resize cover, or a button of no slot: nothing to do.
+    if (const auto command = commandOf (button); command >= 0 && onCommand)
+        onCommand ((Command) command);
 }

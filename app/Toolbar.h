@@ -48,8 +48,12 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void buttonStateChanged (juce::Button* button) override;
-    std::unique_ptr<juce::ImageButton> makeButton (const juce::Image& normal, const juce::Image& pressed,
-                                                   const juce::String& tooltip, juce::Rectangle<int> bounds);
+    std::unique_ptr<juce::ImageButton> makeButton (const juce::Image& normal, const juce::String& tooltip,
+                                                   juce::Rectangle<int> bounds);
+    static void setPictures (juce::ImageButton& button, const juce::Image& normal, const juce::Image& pressed);
+
+    /** The command of one of the thirteen buttons, -1 for any other button. */
+    int commandOf (const juce::Button* button) const;
 
     juce::Component& editor;
     std::array<std::unique_ptr<juce::ImageButton>, numCommands> buttons;

@@ -34,13 +34,14 @@ ScaledPictures::~ScaledPictures()
 juce::Image ScaledPictures::scaledCopy (const juce::Image& picture, int width, int height)
 {
     const Key key { picture.getPixelData(), width, height };
-    getInstance()->noteUse();
-    auto& entries = getInstance()->entries;
+    auto* self = getInstance();
+    self->noteUse();
+    auto& entries = self->entries;
 
     if (const auto found = entries.find (key); found != entries.end())
         return found->second.scaled;
 
-    getInstance()->makeRoomFor ((juce::int64) width * height);
+    self->makeRoomFor ((juce::int64) width * height);
 
     auto scaled = picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
     entries[key] = { picture, scaled };
