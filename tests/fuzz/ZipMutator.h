@@ -47,18 +47,16 @@ namespace zipmutator
         return *entries;
     }
 
-    /** True when an end record closes the part of the archive that JUCE's
-        reader is given, as a writer puts it. In other archives (entries or
-        a directory offset past the record) JUCE walks back to the record
-        22 bytes at a time, refilling a buffer at each step; byte mutations
-        serve those as well as a rebuild would. */
-    inline bool recordClosesPart (const uint8_t* data, size_t size)
+    /** True when an end record closes the first partBytes of the archive, the
+        part JUCE's reader is given, as a writer puts it. In other archives
+        (entries or a directory offset past the record) JUCE walks back to the
+        record 22 bytes at a time, refilling a buffer at each step; byte
+        mutations serve those as well as a rebuild would. */
+    inline bool recordClosesPart (const uint8_t* data, size_t partBytes)
     {
-        juce::MemoryInputStream archive (data, size, false);
-        const auto part = (size_t) juce::jmax ((juce::int64) 0, ZipIntegrity::lengthToOpen (archive));
         constexpr size_t searched = 22 * 8 + 22;
 
-        for (size_t at = part >= 4 ? part - 4 : 0; at + 4 <= part && at + searched >= part; --at)
+        for (size_t at = partBytes >= 4 ? partBytes - 4 : 0; at + 4 <= partBytes && at + searched >= partBytes; --at)
         {
             if (data[at] == 'P' && data[at + 1] == 'K' && data[at + 2] == 5 && data[at + 3] == 6)
                 return true;
@@ -73,16 +71,20 @@ namespace zipmutator
     inline bool readEntries (const uint8_t* data, size_t size, Entries& entries)
     {
         entries.count = 0;
+        juce::MemoryInputStream in (data, size, false);
 
-        if (! recordClosesPart (data, size))
+        // Opened as ZipIntegrity::openInMemory opens it, with the part's
+        // length kept for the check above. An archive without its end record
+        // has no entries; JUCE's search for it is slow.
+        if (! ZipIntegrity::mayHaveDirectory (in))
             return false;
-        // An archive without its end record has no entries; JUCE's search for it is slow.
-        const auto archive = ZipIntegrity::openInMemory (data, size);
 
-        if (archive == nullptr)
+        const auto partBytes = (size_t) ZipIntegrity::lengthToOpen (in);
+
+        if (! recordClosesPart (data, partBytes))
             return false;
 
-        auto& zip = *archive;
+        juce::ZipFile zip (new juce::MemoryInputStream (data, partBytes, false), true);
         juce::int64 total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)
