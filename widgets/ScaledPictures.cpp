@@ -13,9 +13,6 @@ constexpr juce::int64 maxPixels = 12 * 1024 * 1024;
 // Sizes of one named picture kept at once: the one on screen and the one before it.
 constexpr int sizesPerName = 2;
 
-// The renderer copies pixels only when the whole transform is this close to a translation.
-constexpr float blitTolerance = 0.002f;
-
 /** The picture at width x height: itself when it has that size. */
 juce::Image atSize (const juce::Image& picture, int width, int height)
 {
@@ -252,14 +249,20 @@ void ScaledPictures::drawPlaced (juce::Graphics& g, const juce::Image& picture, 
 
 void ScaledPictures::drawSized (juce::Graphics& g, const juce::Image& drawn, juce::Rectangle<float> placed, float scale)
 {
-    const auto sx = placed.getWidth() / (float) drawn.getWidth();
-    const auto sy = placed.getHeight() / (float) drawn.getHeight();
-
     juce::Graphics::ScopedSaveState state (g);
 
-    // Pixel for pixel on the screen: copied to the nearest pixel, as a blit would be.
-    if (std::abs (sx * scale - 1.0f) < blitTolerance && std::abs (sy * scale - 1.0f) < blitTolerance)
+    // A copy made at the placement's size in screen pixels is copied pixel for
+    // pixel to the nearest pixel, as a blit would be: resampling it again to
+    // the fraction of a pixel it is off would cost a full resampling per paint.
+    if (scale > 0.0f && juce::roundToInt (placed.getWidth() * scale) == drawn.getWidth()
+        && juce::roundToInt (placed.getHeight() * scale) == drawn.getHeight())
+    {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (drawn, juce::AffineTransform::scale (1.0f / scale).translated (placed.getX(), placed.getY()));
+        return;
+    }
 
+    const auto sx = placed.getWidth() / (float) drawn.getWidth();
+    const auto sy = placed.getHeight() / (float) drawn.getHeight();
     g.drawImageTransformed (drawn, juce::AffineTransform::scale (sx, sy).translated (placed.getX(), placed.getY()));
 }

@@ -357,6 +357,35 @@ TEST (Pictures, APicturePreparedOnAnotherThreadDrawsAsOneMadeOnTheSpot)
     EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
 }
 
+// A copy made at a picture's size in screen pixels is copied as it is, to the
+// nearest pixel, even where that size is a fraction of a pixel off the
+// placement (a 116 x 72 tile at 110 % is 127.6 x 79.2 pixels): resampling it
+// again would cost a full resampling at every paint.
+TEST (Pictures, ACopyAtTheRoundedPixelSizeIsCopiedPixelForPixel)
+{
+    const auto tile = Embedded::picture ("tile_name_editable");
+    ASSERT_EQ (tile.getBounds(), juce::Rectangle<int> (116, 72));
+
+    juce::Image image (juce::Image::ARGB, 200, 120, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1.1f));
+        ScaledPictures::drawAt (g, tile, 3, 5);
+    }
+
+    // At (3.3, 5.5) in pixels: copied to (3, 6).
+    const auto copy = ScaledPictures::scaledCopy (tile, 128, 79);
+    int differing = 0;
+
+    for (int y = 0; y < copy.getHeight(); ++y)
+        for (int x = 0; x < copy.getWidth(); ++x)
+            if (image.getPixelAt (x + 3, y + 6) != copy.getPixelAt (x, y))
+                ++differing;
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (image.getPixelAt (2, 50).getAlpha(), 0) << "nothing left of the copy";
+}
+
 // An idle window holds no resampled copy: the copies go a few seconds after
 // the last draw, nothing keeps waking up once they have gone, and the next
 // draw makes the same pixels again.
