@@ -14,6 +14,7 @@ bool OrvekManagerApplication::moreThanOneInstanceAllowed()          { return tru
 void OrvekManagerApplication::initialise (const juce::String&)
 {
     mainWindow = nullptr;
+    TarqatroneManagerGui::decodeBackgroundAhead();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 

@@ -70,6 +70,11 @@ void openInDefaultBrowser (const juce::URL& url)
     });
 }
 
+juce::String windowPictureName()
+{
+    return "window_" + juce::String (LinePolicy::current().pictureName());
+}
+
 int transportOf (const LinePolicy& line)
 {
     return line.transport() == LinePolicy::Transport::serial ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport;
@@ -80,10 +85,7 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
 {
     environment = { systemMouseScreenPosition, systemMouseButtonDown, openInDefaultBrowser };
 
-    // The saved line decides which line every later step serves.
-    loadSettings();
-    LinePolicy::select (getLastSelectUI() == g_mordaLineTag ? LinePolicy::Line::mordatrone
-                                                            : LinePolicy::Line::tarqatrone);
+    selectSavedLine();
 
     // ALSA's complaints (no /dev/snd/seq on a machine without sound) belong in
     // the debug log, not on the terminal; set before the link first asks for MIDI ports.
@@ -181,6 +183,19 @@ TarqatroneManagerGui::TarqatroneManagerGui (MidiDeviceBase::Options linkOptions)
     autoConnect();
 }
 
+void TarqatroneManagerGui::selectSavedLine()
+{
+    loadSettings();
+    LinePolicy::select (getLastSelectUI() == g_mordaLineTag ? LinePolicy::Line::mordatrone
+                                                            : LinePolicy::Line::tarqatrone);
+}
+
+void TarqatroneManagerGui::decodeBackgroundAhead()
+{
+    selectSavedLine();
+    ScaledPictures::decodeAhead (windowPictureName());
+}
+
 TarqatroneManagerGui::~TarqatroneManagerGui()
 {
     // Nothing queued for the editor may reach it from here on.
@@ -274,8 +289,7 @@ void TarqatroneManagerGui::installEmbeddedFont()
 
 void TarqatroneManagerGui::updateLineImages()
 {
-    const auto line = LinePolicy::current().pictureName();
-    backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, "window_" + line } };
+    backgroundPictures = { { { 0.0f, 0.0f, (float) designWidth, (float) designHeight }, windowPictureName() } };
 
     if (auto* resizeCover = getResizeCover(); resizeCover != nullptr && resizeCover->isVisible())
         showResizeCover (*resizeCover, true);

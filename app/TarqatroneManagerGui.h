@@ -54,6 +54,11 @@ public:
     explicit TarqatroneManagerGui (MidiDeviceBase::Options linkOptions = {});
     ~TarqatroneManagerGui() override;
 
+    /** Loads the settings and begins decoding the saved line's background on
+        another thread: called before the window is made, so that the decode
+        runs while the framework connects to the display. */
+    static void decodeBackgroundAhead();
+
     // juce::Component
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -153,6 +158,9 @@ private:
         juce::Rectangle<float> area;
         juce::String pictureName;
     };
+
+    /** Loads the settings; the saved line decides which line every later step serves. */
+    static void selectSavedLine();
 
     /** Applies the saved or fitted window size; true for the large pictures. */
     bool chooseStartupScale();

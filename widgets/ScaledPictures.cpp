@@ -50,6 +50,7 @@ void ScaledPictures::releaseCopies()
     if (auto* self = getInstanceWithoutCreating())
     {
         self->stopTimer();
+        self->pendingDecodes.clear();
         self->entries.clear();
         self->namedEntries.clear();
         self->cachedPixels = 0;
@@ -142,17 +143,38 @@ void ScaledPictures::prepare (const juce::String& name, int width, int height)
     if (width <= 0 || height <= 0)
         return;
 
+    auto* self = getInstance();
+    std::shared_future<juce::Image> decoded;
+
+    for (auto it = self->pendingDecodes.begin(); it != self->pendingDecodes.end(); ++it)
+    {
+        if (it->name == name)
+        {
+            decoded = it->picture;
+            self->pendingDecodes.erase (it);
+            break;
+        }
+    }
+
     // Decoded here, apart from JUCE's image cache (which is for the message
     // thread), and resampled as namedCopy would.
-    getInstance()->pendingEntries.push_back ({ name, std::async (std::launch::async, [name, width, height]
+    self->pendingEntries.push_back ({ name, std::async (std::launch::async, [name, width, height, decoded]
     {
-        const auto picture = Embedded::decodedPicture (name);
+        const auto picture = decoded.valid() ? decoded.get() : Embedded::decodedPicture (name);
 
         if (! picture.isValid())
             return Prepared {};
 
         return Prepared { atSize (picture, width, height), picture.getBounds() };
     }) });
+}
+
+void ScaledPictures::decodeAhead (const juce::String& name)
+{
+    getInstance()->pendingDecodes.push_back ({ name, std::async (std::launch::async, [name]
+    {
+        return Embedded::decodedPicture (name);
+    }).share() });
 }
 
 void ScaledPictures::takePrepared (const juce::String& name)

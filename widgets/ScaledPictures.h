@@ -37,6 +37,12 @@ public:
         paint and the size is known well before. */
     static void prepare (const juce::String& name, int width, int height);
 
+    /** Begins decoding the named picture on another thread before its size
+        is known; a later prepare() of that name resamples what it decoded.
+        For the window's background, whose decode can run while the framework
+        is still connecting to the display. */
+    static void decodeAhead (const juce::String& name);
+
     /** Like Graphics::drawImageAt (picture, x, y). */
     static void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y);
 
@@ -98,8 +104,15 @@ private:
         std::future<Prepared> result;
     };
 
+    struct PendingDecode
+    {
+        juce::String name;
+        std::shared_future<juce::Image> picture;
+    };
+
     std::map<Key, Entry> entries;
     std::vector<PendingEntry> pendingEntries;   // waited for before the copies they make are looked up
+    std::vector<PendingDecode> pendingDecodes;   // taken by the prepare() of their name
     std::vector<NamedEntry> namedEntries;
     std::map<juce::String, juce::Rectangle<int>> namedBounds;   // each name's full size, learnt at its first decode
     juce::uint32 useCount = 0;

@@ -346,15 +346,25 @@ TEST (Pictures, APicturePreparedOnAnotherThreadDrawsAsOneMadeOnTheSpot)
         return image;
     };
 
-    // Prepared at the size drawn, and at one that is never drawn.
-    ScaledPictures::prepare ("window_morda", 1800, 1125);
-    ScaledPictures::prepare ("window_morda", 700, 300);
-    const auto prepared = render (true);
-    const auto onTheSpot = render (false);
-    saveTestArtefact (prepared, "pictures-prepared-125");
+    for (const bool decodedAhead : { false, true })
+    {
+        SCOPED_TRACE (decodedAhead ? "decoded ahead" : "decoded when prepared");
+        ScaledPictures::releaseCopies();
 
-    EXPECT_EQ (differingPixels (prepared, onTheSpot), 0);
-    EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
+        // Decoded before its size is known, as at start-up.
+        if (decodedAhead)
+            ScaledPictures::decodeAhead ("window_morda");
+
+        // Prepared at the size drawn, and at one that is never drawn.
+        ScaledPictures::prepare ("window_morda", 1800, 1125);
+        ScaledPictures::prepare ("window_morda", 700, 300);
+        const auto prepared = render (true);
+        const auto onTheSpot = render (false);
+        saveTestArtefact (prepared, decodedAhead ? "pictures-decoded-ahead-125" : "pictures-prepared-125");
+
+        EXPECT_EQ (differingPixels (prepared, onTheSpot), 0);
+        EXPECT_GT (prepared.getPixelAt (900, 560).getAlpha(), 0);
+    }
 }
 
 // A copy made at a picture's size in screen pixels is copied as it is, to the
