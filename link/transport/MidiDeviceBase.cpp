@@ -22,6 +22,14 @@ std::atomic<int64_t> g_lastReceiveTime { std::numeric_limits<int64_t>::min() / 2
 
 namespace
 {
+/** Numbered across every link the process makes: a notice left by a link
+    that is gone never matches a connection of the link that replaced it. */
+uint32_t nextSerialConnection()
+{
+    static std::atomic<uint32_t> last { 0 };
+    return ++last;
+}
+
 constexpr std::size_t frameOverhead = SysExFrame::headerBytes + 1;
 }
 
@@ -144,7 +152,7 @@ bool MidiDeviceBase::connectCdc (CdcPortInfo portInfo)
 {
     clearRequestsAndQueue();
 
-    ++serialConnection;
+    serialConnection = nextSerialConnection();
     port->setPortName (portInfo.portName);
 
     if (! port->open())
@@ -185,7 +193,7 @@ void MidiDeviceBase::closePorts()
     connectedPort.reset();
 
     // The port waits for a read or write in progress before it lets go of the device.
-    ++serialConnection;
+    serialConnection = nextSerialConnection();
     port->clearPortName();
     port->close();
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -336,6 +337,38 @@ TEST_F (Link, AnUnpluggedSerialUnitResetsTheLinkOnce)
     ASSERT_TRUE (connectSerial());
     port->queueReply (versionReply (6));
     ASSERT_TRUE (runUntil ([&] { return responsesOf<RespGetHardwareVer>().size() == 1; }));
+}
+
+// A link that is replaced (as every test replaces the program's) may leave
+// its read job's notice that the device went in the message queue. The next
+// link's first connection must not be taken for the one it speaks of.
+TEST_F (Link, ANoticeLeftByALinkThatIsGoneLeavesTheNextLinkConnected)
+{
+    ASSERT_TRUE (connectSerial());
+    const auto reads = port->getReadsStarted();
+    port->simulateUnplug();
+
+    // The read job has reported the failed read (and read again) while no
+    // message was handled: its notice waits in the queue.
+    for (int wait = 0; wait < 20000 && port->getReadsStarted() < reads + 2; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_GE (port->getReadsStarted(), reads + 2);
+
+    link = nullptr;
+    auto nextPort = std::make_shared<FakeSerialPort>();
+    MidiDeviceBase::Options options;
+    options.port = nextPort;
+    options.midi = midi;
+    options.queue = &queue;
+    options.clock = [this] { return nowMs.load(); };
+    link = std::make_unique<MidiDeviceBase> (options);
+    g_midiDevice = link.get();
+
+    ASSERT_TRUE (connectSerial());
+    pumpMessages();
+
+    EXPECT_TRUE (link->isOpen());
+    EXPECT_TRUE (nextPort->isOpen());
 }
 
 TEST_F (Link, MidiSendsFromSeveralThreadsNeverOverlap)
