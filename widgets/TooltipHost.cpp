@@ -1,7 +1,7 @@
 #include "widgets/TooltipHost.h"
 
-TooltipHost::TooltipHost (juce::Component& watchedComponent, int millisecondsBeforeTipAppears)
-    : watched (watchedComponent), delayMs (millisecondsBeforeTipAppears)
+TooltipHost::TooltipHost (juce::Component& watchedComponent, int millisecondsBeforeTipAppears, int millisecondsAtRest)
+    : watched (watchedComponent), delayMs (millisecondsBeforeTipAppears), restMs (millisecondsAtRest)
 {
     watched.addMouseListener (this, true);
 }
@@ -10,6 +10,7 @@ TooltipHost::~TooltipHost()
 {
     watched.removeMouseListener (this);
     cancelPendingUpdate();
+    stopTimer();
     window = nullptr;
 }
 
@@ -27,11 +28,23 @@ void TooltipHost::handleAsyncUpdate()
     auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
 
     if (under == nullptr || ! (under == &watched || watched.isParentOf (under)))
+    {
+        stopTimer();
         window = nullptr;
+    }
+}
+
+void TooltipHost::timerCallback()
+{
+    // The pointer has rested: the next move brings the window back.
+    stopTimer();
+    window = nullptr;
 }
 
 void TooltipHost::pointerIsOverTheProgram()
 {
+    startTimer (restMs);
+
     if (window != nullptr)
         return;
 

@@ -34,3 +34,24 @@ TEST (TooltipHost, HasATooltipWindowOnlyWhileThePointerIsOverTheProgram)
     listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
     EXPECT_NE (host.getTooltipWindow(), nullptr);
 }
+
+// A pointer left resting over the program: the window goes after a while, so
+// an idle program with the pointer over it wakes nothing; a move brings it back.
+TEST (TooltipHost, LetsItsTooltipWindowGoWhenThePointerRests)
+{
+    juce::Component window;
+    juce::TextButton button ("Backup");
+    button.setTooltip ("Backs up the unit");
+    button.setSize (80, 24);
+    window.addAndMakeVisible (button);
+
+    TooltipHost host (window, 700, 50);
+    juce::MouseListener& listener = host;
+
+    listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
+    ASSERT_NE (host.getTooltipWindow(), nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return host.getTooltipWindow() == nullptr; }));
+
+    listener.mouseMove (leftMouseEvent (button, { 10.0f, 4.0f }));
+    EXPECT_NE (host.getTooltipWindow(), nullptr);
+}
