@@ -42,8 +42,14 @@ protected:
         midi->setOutputs ({ "Other MIDI", unitPortName });
         cdcPorts->setPorts ({ unitSerial });
 
+        useLinkOn (port);
+    }
+
+    /** Makes the link (the program's) over that serial port and the fake MIDI. */
+    void useLinkOn (std::shared_ptr<FakeSerialPort> serialPort)
+    {
         MidiDeviceBase::Options options;
-        options.port = port;
+        options.port = std::move (serialPort);
         options.midi = midi;
         options.queue = &queue;
         options.clock = [this] { return nowMs.load(); };
@@ -356,13 +362,7 @@ TEST_F (Link, ANoticeLeftByALinkThatIsGoneLeavesTheNextLinkConnected)
 
     link = nullptr;
     auto nextPort = std::make_shared<FakeSerialPort>();
-    MidiDeviceBase::Options options;
-    options.port = nextPort;
-    options.midi = midi;
-    options.queue = &queue;
-    options.clock = [this] { return nowMs.load(); };
-    link = std::make_unique<MidiDeviceBase> (options);
-    g_midiDevice = link.get();
+    useLinkOn (nextPort);
 
     ASSERT_TRUE (connectSerial());
     pumpMessages();

@@ -4,16 +4,30 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+/** A window holding one button with a tooltip. */
+struct WindowWithTip
+{
+    WindowWithTip()
+    {
+        button.setTooltip ("Backs up the unit");
+        button.setSize (80, 24);
+        window.addAndMakeVisible (button);
+    }
+
+    juce::Component window;
+    juce::TextButton button { "Backup" };
+};
+}
+
 // The tooltip window ticks while it exists, so an idle program must not have one.
 TEST (TooltipHost, HasATooltipWindowOnlyWhileThePointerIsOverTheProgram)
 {
-    juce::Component window;
-    juce::TextButton button ("Backup");
-    button.setTooltip ("Backs up the unit");
-    button.setSize (80, 24);
-    window.addAndMakeVisible (button);
+    WindowWithTip program;
+    auto& button = program.button;
 
-    TooltipHost host (window, 700);
+    TooltipHost host (program.window, 700);
     EXPECT_EQ (host.getTooltipWindow(), nullptr);
     juce::MouseListener& listener = host;
 
@@ -39,13 +53,10 @@ TEST (TooltipHost, HasATooltipWindowOnlyWhileThePointerIsOverTheProgram)
 // an idle program with the pointer over it wakes nothing; a move brings it back.
 TEST (TooltipHost, LetsItsTooltipWindowGoWhenThePointerRests)
 {
-    juce::Component window;
-    juce::TextButton button ("Backup");
-    button.setTooltip ("Backs up the unit");
-    button.setSize (80, 24);
-    window.addAndMakeVisible (button);
+    WindowWithTip program;
+    auto& button = program.button;
 
-    TooltipHost host (window, 700, 50);
+    TooltipHost host (program.window, 700, 50);
     juce::MouseListener& listener = host;
 
     listener.mouseEnter (leftMouseEvent (button, { 4.0f, 4.0f }));
