@@ -33,8 +33,9 @@ public:
 
     bool isValid() const noexcept       { return temporary != nullptr; }
 
-    /** Where the new content goes: an empty file to write, or to create anew
-        under the same name (the lock stays with the file until commit). */
+    /** Where the new content goes: an empty file, to be opened by its name
+        and written (truncating it is fine; removing or replacing it makes
+        the commit fail, as the lock stays with this file). */
     juce::File getTemporaryFile() const;
 
     /** Syncs the temporary file to disk, gives it the old file's permissions
