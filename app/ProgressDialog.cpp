@@ -1,4 +1,5 @@
 #include "app/ProgressDialog.h"
+#include "widgets/RepaintBehind.h"
 
 namespace
 {
@@ -64,15 +65,17 @@ void ProgressDialog::show (int queuedTransfers)
     // Owned here rather than deleted by the modal manager, so that the window
     // can never outlive the counts its bar reads.
     window.reset (options.create());
-    window->enterModalState (true, nullptr, false);
 
+    // Dressed and placed before it shows, so it appears where it stays and
+    // uncovers nothing it would then have to have repainted.
     if (windowLook != nullptr)
         window->setLookAndFeel (windowLook);
 
     window->setName ("progress");
-    window->addComponentListener (this);
-    window->toFront (true);
     window->centreWithSize (windowWidth, windowHeight);
+    window->addComponentListener (this);
+    window->enterModalState (true, nullptr, false);
+    window->toFront (true);
 }
 
 void ProgressDialog::update (int remainingTransfers, int pendingBurns, int queuedRequests)
@@ -117,7 +120,9 @@ void ProgressDialog::releaseWindow()
 
     window->removeComponentListener (this);
     window->exitModalState (closedByProgram);
+    const auto area = window->getScreenBounds();
     window = nullptr;
+    repaintBehind (area);
 }
 
 void ProgressDialog::componentVisibilityChanged (juce::Component& component)
@@ -138,4 +143,5 @@ void ProgressDialog::componentBeingDeleted (juce::Component& component)
     window.release();
     transInfo = nullptr;
     state = cancelPressed;
+    repaintBehind (component.getScreenBounds());
 }
