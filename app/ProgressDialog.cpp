@@ -66,8 +66,7 @@ void ProgressDialog::show (int queuedTransfers)
     // can never outlive the counts its bar reads.
     window.reset (options.create());
 
-    // Dressed and placed before it shows, so it appears where it stays and
-    // uncovers nothing it would then have to have repainted.
+    // Dressed and placed before it shows.
     if (windowLook != nullptr)
         window->setLookAndFeel (windowLook);
 
@@ -75,6 +74,12 @@ void ProgressDialog::show (int queuedTransfers)
     window->centreWithSize (windowWidth, windowHeight);
     window->addComponentListener (this);
     window->enterModalState (true, nullptr, false);
+
+    // Painted as it shows, not at the next repaint turn: that may wait behind
+    // a long paint of the main window, and until then it shows black.
+    if (auto* peer = window->getPeer())
+        peer->performAnyPendingRepaintsNow();
+
     window->toFront (true);
 }
 
