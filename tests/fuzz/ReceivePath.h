@@ -239,8 +239,9 @@ public:
     }
 
     /** One input: a connection made as the device dialog makes it (the
-        queue emptied, the slice size of the transport), requests waiting for
-        their replies, then the input's pieces as they arrive. */
+        queue emptied, the slice size of the transport, a half-received frame
+        forgotten), requests waiting for their replies, then the input's
+        pieces as they arrive, and one timer step. */
     void receive (const receivedbytes::Input& input)
     {
         g_isMordaLine = input.mordaLine;
@@ -268,14 +269,6 @@ public:
         queue.tick();
     }
 
-    /** Ends the connection as a vanished unit does: the link reset (requests
-        dropped, ports closed), then the queue's idle step, which gives the
-        transfer's buffers back. So every input starts from the same state. */
-    void endConnection()
-    {
-        disconnectAndReset();
-        queue.tick();
-    }
 
     SysExMessageQueue& getQueue() noexcept   { return queue; }
 
@@ -283,11 +276,12 @@ public:
     static constexpr int waitingRequests[] = { 4, 6, 36, 2, 24 };
 
     /** A waiting request: its code, the argument byte and half of it (bank
-        and slot, or an index), then some data. */
+        and slot, or an index). Four bytes, which the queue keeps without a
+        heap block, so an input leaves no allocation behind. */
     static SysExPayload waitingRequest (int code, uint8_t argument)
     {
         SysExPayload request (code);
-        request.appendByte (argument).appendByte (argument >> 1).appendBytes ("xyz", 3);
+        request.appendByte (argument).appendByte (argument >> 1);
         return request;
     }
 

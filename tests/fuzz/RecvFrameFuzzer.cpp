@@ -10,10 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static auto* path = new receivepath::ReceivePath();
 
     if (size >= 2)
-    {
         path->receive (receivedbytes::decode (data, size));
-        path->endConnection();
-    }
 
     return 0;
 }
