@@ -269,7 +269,6 @@ public:
         queue.tick();
     }
 
-
     SysExMessageQueue& getQueue() noexcept   { return queue; }
 
     /** The codes of the requests waiting for replies, head first. */
