@@ -3,7 +3,7 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/state/LinePolicy.h"
 #include "banks/export/SpreadsheetExport.h"
-#include "widgets/RepaintBehind.h"
+#include "widgets/FileChooserDialog.h"
 
 namespace
 {
@@ -19,6 +19,16 @@ juce::String caseBlindPatterns (std::initializer_list<juce::String> extensions)
 
     return patterns.joinIntoString (";");
 }
+
+/** A refused name is said in a box, as the export's other failures are. */
+bool refused (const FileChooserDialog::Result& chosen)
+{
+    if (chosen.refusal.isEmpty())
+        return false;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, chosen.refusal, "OK");
+    return true;
+}
 } // namespace
 
 void exportBanksToExcel (juce::MessageListener& owner, std::shared_ptr<CommonWaitWindow>& waitWindow)
@@ -26,37 +36,29 @@ void exportBanksToExcel (juce::MessageListener& owner, std::shared_ptr<CommonWai
     const auto& line = LinePolicy::current();
     const auto single = line.singleBankExtension();
     const auto multi = line.multiBankExtension();
-    juce::FileChooser bankChooser ("Choose one or more banks (." + single + " & ." + multi + ") to export.",
-                                   juce::File (getLastBankExportDir()),
-                                   caseBlindPatterns ({ single, multi }));
+    const auto banks = FileChooserDialog::show (FileChooserDialog::Mode::openFiles,
+                                                "Choose one or more banks (." + single + " & ." + multi + ") to export.",
+                                                caseBlindPatterns ({ single, multi }), juce::File (getLastBankExportDir()));
 
-    const bool banksChosen = bankChooser.browseForMultipleFilesToOpen();
-    repaintAllWindows();
-
-    if (! banksChosen)
+    if (refused (banks))
         return;
 
-    juce::StringArray files;
-
-    for (const auto& file : bankChooser.getResults())
-        files.add (file.getFullPathName());
+    const auto& files = banks.paths;
 
     if (files.isEmpty())
         return;
 
     setLastBankExportDir (juce::File (files[0]).getParentDirectory().getFullPathName());
 
-    juce::FileChooser folderChooser ("Select the export path", juce::File (getLastExcelExportDir()));
+    const auto chosenFolder = FileChooserDialog::show (FileChooserDialog::Mode::chooseFolder, "Select the export path",
+                                                       {}, juce::File (getLastExcelExportDir()));
 
-    const bool folderChosen = folderChooser.browseForDirectory();
-    repaintAllWindows();
-
-    if (! folderChosen)
+    if (refused (chosenFolder) || chosenFolder.paths.isEmpty())
         return;
 
-    const auto folder = folderChooser.getResult();
+    const juce::File folder (chosenFolder.paths[0]);
 
-    if (folder == juce::File() || ! folder.isDirectory())
+    if (! folder.isDirectory())
         return;
 
     setLastExcelExportDir (folder.getFullPathName());

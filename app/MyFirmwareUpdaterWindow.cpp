@@ -1,8 +1,8 @@
 #include "app/MyFirmwareUpdaterWindow.h"
 
 #include "widgets/CustomDialogComponent.h"
+#include "widgets/FileChooserDialog.h"
 #include "widgets/MyFileBrowserLookAndFeel.h"
-#include "widgets/RepaintBehind.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/files/SettingsStore.h"
 #include "banks/state/LinePolicy.h"
@@ -253,18 +253,18 @@ void MyFirmwareUpdaterWindow::chooseFirmwareFile()
     for (const auto& extension : firmwareExtensions (containers))
         patterns.add ("*." + extension);
 
-    chooser = std::make_unique<juce::FileChooser> ("Select file", startFolder, patterns.joinIntoString (";"), true);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe = safeThis] (const juce::FileChooser& fc)
-    {
-        repaintAllWindows();
-        const auto result = fc.getURLResult();
+    // The panel may go while the chooser is open (its dialog closed).
+    const juce::Component::SafePointer<MyFirmwareUpdaterWindow> safe (this);
+    const auto chosen = FileChooserDialog::show (FileChooserDialog::Mode::openFile, "Select file",
+                                                 patterns.joinIntoString (";"), startFolder);
 
-        if (safe == nullptr || result.isEmpty())
-            return;
+    if (safe == nullptr)
+        return;
 
-        safe->loadFirmwareFileAsync (result.isLocalFile() ? result.getLocalFile().getFullPathName() : result.toString (false));
-    });
+    if (chosen.refusal.isNotEmpty())
+        safe->boxes.warn ("Warning", chosen.refusal);
+    else if (! chosen.paths.isEmpty())
+        safe->loadFirmwareFileAsync (chosen.paths[0]);
 }
 
 void MyFirmwareUpdaterWindow::addJob (std::function<void()> job)

@@ -103,7 +103,6 @@ private:
     double progressValue = 0.0;
     juce::String progressText;
     juce::ProgressBar progressBar { progressValue };
-    std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::ThreadPool> updaterPool;
     // The modal manager owns the box and deletes it once it is answered;
     // this only reaches it, to close it first.

@@ -1,7 +1,7 @@
 #include "BankCommands.h"
 
+#include "widgets/FileChooserDialog.h"
 #include "widgets/MyAlertWindowLookAndFeel.h"
-#include "widgets/RepaintBehind.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/FactoryFiles.h"
@@ -39,14 +39,16 @@ bool isUnitConnected()
     return unitIsPresent();
 }
 
-juce::String localPathOf (const juce::FileChooser& chooser)
+/** The chooser's paths; a refused name is said on the status line. */
+juce::StringArray choose (FileChooserDialog::Mode mode, const juce::String& title, const juce::String& pattern,
+                          const juce::File& startFolder)
 {
-    const auto url = chooser.getURLResult();
+    const auto result = FileChooserDialog::show (mode, title, pattern, startFolder);
 
-    if (url.isEmpty())
-        return {};
+    if (result.refusal.isNotEmpty())
+        postStatusText (result.refusal);
 
-    return url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false);
+    return result.paths;
 }
 
 /** The window a warning box is centred in: the program's main window. */
@@ -222,10 +224,7 @@ juce::String chooseSaveFile (const juce::String& title, const juce::String& patt
     if (installedDialogs.chooseSaveFile)
         return installedDialogs.chooseSaveFile (title, pattern, startFolder);
 
-    juce::FileChooser chooser (title, startFolder, pattern, true);
-    const bool chosen = chooser.browseForFileToSave (true);
-    repaintAllWindows();
-    return chosen ? localPathOf (chooser) : juce::String();
+    return choose (FileChooserDialog::Mode::saveFile, title, pattern, startFolder)[0];
 }
 
 juce::String chooseExistingFile (const juce::String& title, const juce::String& pattern, const juce::File& startFolder)
@@ -233,10 +232,7 @@ juce::String chooseExistingFile (const juce::String& title, const juce::String& 
     if (installedDialogs.chooseExistingFile)
         return installedDialogs.chooseExistingFile (title, pattern, startFolder);
 
-    juce::FileChooser chooser (title, startFolder, pattern, true);
-    const bool chosen = chooser.browseForFileToOpen();
-    repaintAllWindows();
-    return chosen ? localPathOf (chooser) : juce::String();
+    return choose (FileChooserDialog::Mode::openFile, title, pattern, startFolder)[0];
 }
 
 juce::StringArray chooseImportFiles (const juce::String& pattern, const juce::File& startFolder)
@@ -247,17 +243,7 @@ juce::StringArray chooseImportFiles (const juce::String& pattern, const juce::Fi
     if (installedDialogs.chooseImportFiles)
         return installedDialogs.chooseImportFiles (title, pattern, startFolder);
 
-    juce::FileChooser chooser (title, startFolder, pattern, true);
-    juce::StringArray paths;
-
-    const bool chosen = chooser.browseForMultipleFilesToOpen();
-    repaintAllWindows();
-
-    if (chosen)
-        for (const auto& url : chooser.getURLResults())
-            paths.add (url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false));
-
-    return paths;
+    return choose (FileChooserDialog::Mode::openFiles, title, pattern, startFolder);
 }
 
 //==============================================================================

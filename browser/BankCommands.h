@@ -11,8 +11,8 @@
     report on the status line. Message thread. */
 
 /** The modal questions the commands ask. A member left empty means the
-    system's own: native file choosers and an alert box. Tests install
-    scripted answers with setBankCommandDialogs. */
+    system's own: the desktop's file chooser (FileChooserDialog) and an alert
+    box. Tests install scripted answers with setBankCommandDialogs. */
 struct BankCommandDialogs
 {
     /** Title, pattern ("*.a;*.b"), start folder -> the chosen path, empty when cancelled. */

@@ -17,6 +17,9 @@
 #include "support/PeerInput.h"
 #include "support/Pixels.h"
 #include "support/ScopedEnvironment.h"
+#include "support/HostileShapes.h"
+#include "support/StandInChooser.h"
+#include "widgets/FileChooserDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +330,32 @@ TEST_P (UpdaterPanelTest, AFailedLoadEmptiesThePanel)
     EXPECT_FALSE (GetParam() ? updater.getContainer().loaded : updater.getPackage().loaded);
     EXPECT_EQ (shown.back(), (Box { "Warning", "Invalid file!" }));
     snapshot ("7-invalid-file");
+}
+
+TEST_P (UpdaterPanelTest, SelectFileTakesTheChoosersPathOnlyWhenItIsUtf8)
+{
+    auto& updater = open();
+    PackageBuilder package;
+    ContainerBuilder containerBuilder;
+    const auto file = writeFile (GetParam() ? container (containerBuilder) : largePackage (package), "good.dat");
+
+    {
+        StandInChooser chooser (file.getFullPathName().toStdString() + "\n");
+        updater.getSelectFileButton().triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! updater.isBusy() && updater.getPathEditor().getText() == file.getFullPathName(); }));
+        EXPECT_TRUE (chooser.arguments().contains ("--title=Select file"));
+    }
+
+    // A name opening with an overlong NUL: a box says why, and the loaded file stays.
+    StandInChooser chooser (folder.getFullPathName().toStdString() + "/" + shapes::overlongUtf8FileName (".dat") + "\n");
+    updater.getSelectFileButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! shown.empty(); }));
+
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    EXPECT_EQ (shown.back(), (Box { "Warning", FileChooserDialog::notUtf8Text (folder.getFullPathName() + "/" + replacement + replacement
+                                                                              + juce::String::repeatedString ("A", 200) + ".dat") }));
+    EXPECT_EQ (updater.getPathEditor().getText(), file.getFullPathName());
+    EXPECT_TRUE (GetParam() ? updater.getContainer().loaded : updater.getPackage().loaded);
 }
 
 TEST_P (UpdaterPanelTest, ClosingDuringAnUpdateStopsItAtASafePoint)

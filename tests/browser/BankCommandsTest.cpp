@@ -6,6 +6,9 @@
 #include "banks/state/StatusText.h"
 #include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
+#include "support/HostileShapes.h"
+#include "support/StandInChooser.h"
+#include "widgets/FileChooserDialog.h"
 #include "link/transport/MidiDeviceBase.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +246,50 @@ TEST_P (BankCommandsTest, UnitCommandsWithoutAUnitOnlySaySo)
 
     EXPECT_EQ (texts, strings ({ expected, expected }));
     EXPECT_TRUE (asked.isEmpty());
+}
+
+TEST_P (BankCommandsTest, TheDesktopChoosersPathsAreCheckedBeforeUse)
+{
+    // The program's own choosers, with a stand-in zenity answering.
+    setBankCommandDialogs ({});
+    const auto packs = lineFolder (FolderKeys::packs);
+    const auto user = lineFolder (FolderKeys::user);
+    const auto good = bankFile ("Good" + single());
+
+    {
+        StandInChooser chooser (good.getFullPathName().toStdString() + "\n");
+        EXPECT_TRUE (importBank());
+        EXPECT_TRUE (bytesOf (packs.getChildFile ("Good" + single())) == bytesOf (good));
+        EXPECT_TRUE (chooser.arguments().contains ("--filename=" + packs.getFullPathName() + "/"));
+    }
+
+    // A name that opens with an overlong NUL is refused with a sentence, and
+    // nothing is read, written or remembered.
+    const auto name = shapes::overlongUtf8FileName (single().toRawUTF8());
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const auto refusal = FileChooserDialog::notUtf8Text (outside.getFullPathName() + "/" + replacement + replacement
+                                                         + juce::String::repeatedString ("A", 200) + single());
+    StandInChooser chooser (outside.getFullPathName().toStdString() + "/" + name + "\n");
+    const auto remembered = getLastImportBankPath();
+    const auto usersBanks = user.getNumberOfChildFiles (juce::File::findFiles);
+
+    const std::vector<std::pair<const char*, std::function<juce::String()>>> steps {
+        { "import", [] { return juce::String (importBank() ? "imported" : ""); } },
+        { "new bank", [] { return createBankFile (0); } },
+        { "restore", [] { return chooseRestoreFile (GetParam() ? 5 : 1); } },
+        { "save", [] { return chooseSaveFile ("Backup Unit", "*.x", {}); } },
+        { "open", [] { return chooseExistingFile ("Restore Unit", "*.x", {}); } },
+    };
+
+    for (const auto& [what, step] : steps)
+    {
+        texts.clear();
+        EXPECT_EQ (step(), juce::String()) << what;
+        EXPECT_EQ (texts, strings ({ refusal })) << what;
+    }
+
+    EXPECT_EQ (getLastImportBankPath(), remembered);
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles), usersBanks);
 }
 
 TEST (BankCommandTables, BackupKindsFollowTheModel)
