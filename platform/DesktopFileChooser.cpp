@@ -1,5 +1,6 @@
 #include "DesktopFileChooser.h"
 
+#include "ChildSpawnAttributes.h"
 #include "Utf8Text.h"
 
 #include <juce_events/juce_events.h>
@@ -231,16 +232,6 @@ std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowF
     posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    // Every signal as the system sets it, not as the program left them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init (&attributes);
-    sigset_t noSignals, defaultSignals;
-    sigemptyset (&noSignals);
-    sigfillset (&defaultSignals);
-    posix_spawnattr_setsigmask (&attributes, &noSignals);
-    posix_spawnattr_setsigdefault (&attributes, &defaultSignals);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     std::vector<char*> argv;
 
     for (const auto& argument : arguments)
@@ -261,10 +252,10 @@ std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowF
 
     envp.push_back (nullptr);
 
+    const ChildSpawnAttributes attributes;
     pid_t child = -1;
-    const auto started = posix_spawnp (&child, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0;
+    const auto started = posix_spawnp (&child, argv[0], &actions, attributes.get(), argv.data(), envp.data()) == 0;
 
-    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (fds[1]);
 

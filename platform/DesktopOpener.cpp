@@ -1,5 +1,7 @@
 #include "DesktopOpener.h"
 
+#include "ChildSpawnAttributes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
@@ -24,20 +26,10 @@ void DesktopOpener::open (const juce::String& target, Done done, const juce::Str
     const auto argument = target.toStdString();
     char* const argv[] { const_cast<char*> (programName.c_str()), const_cast<char*> (argument.c_str()), nullptr };
 
-    // The opener starts with every signal as the system sets it, not as the program left them,
-    // in a session of its own so that it outlives the program if it must.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init (&attributes);
-    sigset_t noSignals, defaultSignals;
-    sigemptyset (&noSignals);
-    sigfillset (&defaultSignals);
-    posix_spawnattr_setsigmask (&attributes, &noSignals);
-    posix_spawnattr_setsigdefault (&attributes, &defaultSignals);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
+    // In a session of its own, so that the opener outlives the program if it must.
+    const ChildSpawnAttributes attributes (POSIX_SPAWN_SETSID);
     pid_t child = -1;
-    const auto started = posix_spawnp (&child, programName.c_str(), nullptr, &attributes, argv, environ) == 0;
-    posix_spawnattr_destroy (&attributes);
+    const auto started = posix_spawnp (&child, programName.c_str(), nullptr, attributes.get(), argv, environ) == 0;
 
     if (! started)
     {

@@ -1,7 +1,6 @@
 #include "LinkBench.h"
 #include "link/protocol/ResponseMessages.h"
 #include "link/transport/JuceMidiBackend.h"
-#include "fakes/FakeSerialPort.h"
 #include "sim/InProcessInstrumentLink.h"
 
 #include <gtest/gtest.h>
@@ -100,12 +99,7 @@ protected:
         virtualUnit = std::make_unique<VirtualMidiUnit> (unit);
         ASSERT_TRUE (virtualUnit->exists());
 
-        MidiDeviceBase::Options options;
-        options.port = std::make_shared<FakeSerialPort>();
-        options.midi = midi;
-        options.queue = &queue;
-        link = std::make_unique<MidiDeviceBase> (options);
-        g_midiDevice = link.get();
+        link = makeMidiLink (midi);
     }
 
     void TearDown() override
@@ -153,17 +147,9 @@ TEST_F (LinkOverAlsa, ConnectsReadsAndWritesThroughTheSystemsMidiPorts)
     EXPECT_TRUE (link->isDevicePresent());
 
     // A patch written and read back: several slices each way, as ALSA events.
-    const auto patch = unit.withInstrument ([] (SimulatedInstrument& u) { return u.makePatch ("Through ALSA", 4); });
-    Bytes write { REQ_SET_PATCH_CONTENT, 0, 2, 40 };
-    write.insert (write.end(), patch.begin(), patch.end());
-    ASSERT_EQ (queue.PutQueue (SysExPayload (write)), 0);
-    ASSERT_EQ (queue.PutQueue (SysExPayload (Bytes { REQ_GET_PATCH_CONTENT, 0, 2, 40 })), 0);
-    ASSERT_TRUE (runUntil ([&] { return queue.getQueuedCount() == 0; }));
-
-    EXPECT_EQ (unit.withInstrument ([] (SimulatedInstrument& u) { return u.patchName (2, 40); }), "Through ALSA");
-    const auto read = responsesOf<RespUploadMsg>();
-    ASSERT_EQ (read.size(), 1u);
-    EXPECT_EQ (Bytes (read[0]->patchBytes(), read[0]->patchBytes() + read[0]->length), patch);
+    writeAndReadBackPatch (unit, "Through ALSA", [this] (const std::function<bool()>& condition) { return runUntil (condition); });
+    if (HasFatalFailure())
+        return;
 
     link->closePorts();
     EXPECT_FALSE (link->isDevicePresent());

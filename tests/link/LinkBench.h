@@ -3,13 +3,16 @@
 #include "link/transport/LinkClient.h"
 #include "link/dispatch/TransferProgressSink.h"
 #include "link/transport/MidiDeviceBase.h"
+#include "link/protocol/ResponseMessages.h"
 #include "link/protocol/SysExCodes.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/state/StatusText.h"
 #include "fakes/FakeCdcPortSource.h"
+#include "fakes/FakeSerialPort.h"
 #include "platform/InstrumentPorts.h"
 
 #include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -84,6 +87,39 @@ public:
             if (auto* r = dynamic_cast<Response*> (response.get()))
                 found.push_back (r);
         return found;
+    }
+
+    /** The program's link over these MIDI ports and the test's queue (its
+        serial port a fake); g_midiDevice points at it. */
+    std::unique_ptr<MidiDeviceBase> makeMidiLink (std::shared_ptr<MidiBackend> midi)
+    {
+        MidiDeviceBase::Options options;
+        options.port = std::make_shared<FakeSerialPort>();
+        options.midi = std::move (midi);
+        options.queue = &queue;
+        auto link = std::make_unique<MidiDeviceBase> (options);
+        g_midiDevice = link.get();
+        return link;
+    }
+
+    /** Writes a patch named name into slot 40 of the simulated unit's bank 2
+        and reads it back through the queue (runUntil ticks until a condition
+        holds); the unit must hold it and the same bytes must come back. */
+    template <typename Unit, typename RunUntil>
+    void writeAndReadBackPatch (Unit& unit, const std::string& name, RunUntil&& runUntil)
+    {
+        using Bytes = std::vector<uint8_t>;
+        const auto patch = unit.withInstrument ([&name] (auto& u) { return u.makePatch (name, 4); });
+        Bytes write { REQ_SET_PATCH_CONTENT, 0, 2, 40 };
+        write.insert (write.end(), patch.begin(), patch.end());
+        ASSERT_EQ (queue.PutQueue (SysExPayload (write)), 0);
+        ASSERT_EQ (queue.PutQueue (SysExPayload (Bytes { REQ_GET_PATCH_CONTENT, 0, 2, 40 })), 0);
+        ASSERT_TRUE (runUntil ([this] { return queue.getQueuedCount() == 0; }));
+
+        EXPECT_EQ (unit.withInstrument ([] (auto& u) { return u.patchName (2, 40); }), name);
+        const auto read = responsesOf<RespUploadMsg>();
+        ASSERT_EQ (read.size(), 1u);
+        EXPECT_EQ (Bytes (read[0]->patchBytes(), read[0]->patchBytes() + read[0]->length), patch);
     }
 
     juce::StringArray getStatusTexts()

@@ -1,7 +1,6 @@
 #include "LinkBench.h"
 #include "link/protocol/ResponseMessages.h"
 #include "fakes/FakeMidiBackend.h"
-#include "fakes/FakeSerialPort.h"
 #include "sim/InProcessInstrumentLink.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +27,7 @@ protected:
         unit.setReceiver ([this] (const Bytes& frame) { midi->deliver (frame); });
         unit.withInstrument ([] (SimulatedInstrument& u) { u.setModel (3); u.fillWithTestContent(); });
 
-        MidiDeviceBase::Options options;
-        options.port = std::make_shared<FakeSerialPort>();
-        options.midi = midi;
-        options.queue = &queue;
-        link = std::make_unique<MidiDeviceBase> (options);
-        g_midiDevice = link.get();
+        link = makeMidiLink (midi);
     }
 
     ~LinkOverMidi() override
@@ -72,17 +66,9 @@ TEST_F (LinkOverMidi, ConnectsReadsAndWritesThroughSlicesOf128)
     EXPECT_FALSE (isReceiveSilent());
 
     // A patch written and read back travels in slices of 128 both ways.
-    const auto patch = unit.withInstrument ([] (SimulatedInstrument& u) { return u.makePatch ("Through MIDI", 4); });
-    Bytes write { REQ_SET_PATCH_CONTENT, 0, 2, 40 };
-    write.insert (write.end(), patch.begin(), patch.end());
-    ASSERT_EQ (queue.PutQueue (SysExPayload (write)), 0);
-    ASSERT_EQ (queue.PutQueue (SysExPayload (Bytes { REQ_GET_PATCH_CONTENT, 0, 2, 40 })), 0);
-    ASSERT_TRUE (runUntil ([&] { return queue.getQueuedCount() == 0; }));
-
-    EXPECT_EQ (unit.withInstrument ([] (SimulatedInstrument& u) { return u.patchName (2, 40); }), "Through MIDI");
-    const auto read = responsesOf<RespUploadMsg>();
-    ASSERT_EQ (read.size(), 1u);
-    EXPECT_EQ (Bytes (read[0]->patchBytes(), read[0]->patchBytes() + read[0]->length), patch);
+    writeAndReadBackPatch (unit, "Through MIDI", [this] (const std::function<bool()>& condition) { return runUntil (condition); });
+    if (HasFatalFailure())
+        return;
 
     for (const auto& frame : unit.framesFromProgram())
         EXPECT_LE (frame.size(), 7u + (4 + 4 + 128 + 2) / 3 * 4) << "no frame beyond one slice of 128";
