@@ -308,8 +308,12 @@ Result resultFromOutput (std::string output, Mode mode)
         if (! Utf8Text::isWellFormed (line.data(), line.size()))
             return { Outcome::notUtf8, {}, Utf8Text::decode (line.data(), line.size()) };
 
-        const auto path = juce::String::fromUTF8 (line.data(), (int) line.size());
-        result.paths.add (juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName());
+        // The choosers print whole paths; zenity prints "(null)" for a name it
+        // cannot turn into UTF-8 itself.
+        if (line.front() != '/')
+            return { Outcome::notUtf8, {}, {} };
+
+        result.paths.add (juce::String::fromUTF8 (line.data(), (int) line.size()));
     }
 
     result.outcome = result.paths.isEmpty() ? Outcome::cancelled : Outcome::chosen;

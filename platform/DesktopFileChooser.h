@@ -37,7 +37,7 @@ public:
     {
         chosen,         // paths holds what the user chose
         cancelled,      // nothing chosen, or the chooser failed
-        notUtf8,        // a chosen path is not well-formed UTF-8: refusedPath shows it
+        notUtf8,        // a chosen path is not well-formed UTF-8: refusedPath shows it, when known
         noChooser       // neither program could be started
     };
 

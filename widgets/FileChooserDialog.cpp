@@ -79,5 +79,8 @@ FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String
 
 juce::String FileChooserDialog::notUtf8Text (const juce::String& shownPath)
 {
+    if (shownPath.isEmpty())
+        return "The name of the chosen file or folder is not valid UTF-8, so it cannot be used. Please rename it and try again.";
+
     return "\"" + shownPath + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again.";
 }

@@ -29,6 +29,7 @@ public:
         warns before an existing file is chosen. */
     static Result show (Mode mode, const juce::String& title, const juce::String& patterns, const juce::File& start);
 
-    /** Why a chosen path (each malformed byte shown as U+FFFD) was refused. */
+    /** Why a chosen path (each malformed byte shown as U+FFFD; empty when the
+        chooser could not show it) was refused. */
     static juce::String notUtf8Text (const juce::String& shownPath);
 };

@@ -53,6 +53,8 @@ TEST (DesktopFileChooser, TakesOnlyWellFormedPathsFromTheChoosersAnswer)
         { "a malformed folder in the second of several", Mode::openFiles, "/tmp/ok.tarqa\n/tmp/\xff/x.tarqa\n", 0,
           Outcome::notUtf8, {}, "/tmp/" + replacement + "/x.tarqa" },
         { "a saved name cut inside a character", Mode::saveFile, "/tmp/\xc3\n", 0, Outcome::notUtf8, {}, "/tmp/" + replacement },
+        { "a name zenity could not convert", Mode::saveFile, "(null)\n", 0, Outcome::notUtf8, {}, {} },
+        { "one of several zenity could not convert", Mode::openFiles, "/tmp/ok.tarqa\n(null)\n", 0, Outcome::notUtf8, {}, {} },
         { "cancelled", Mode::openFile, "", 1, Outcome::cancelled, {}, {} },
         { "closed without a choice", Mode::openFile, "", 0, Outcome::cancelled, {}, {} },
         { "failed after printing", Mode::openFile, "/tmp/x.tarqa\n", 5, Outcome::cancelled, {}, {} },
