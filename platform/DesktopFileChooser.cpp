@@ -198,23 +198,24 @@ void readAnswer (std::shared_ptr<Running> running, int fd)
 
     ::close (fd);
 
-    int status = 0;
-    pid_t reaped;
+    // Waited for without reaping, so that end() can still signal it meanwhile.
+    siginfo_t info {};
+    int waited;
+
+    do
+        waited = ::waitid (P_PID, (id_t) running->child, &info, WEXITED | WNOWAIT);
+    while (waited < 0 && errno == EINTR);
 
     {
         const std::lock_guard<std::mutex> guard (running->lock);
-
-        do
-            reaped = ::waitpid (running->child, &status, 0);
-        while (reaped < 0 && errno == EINTR);
-
+        ::waitpid (running->child, nullptr, 0);
         running->reaped = true;
     }
 
     if (running->output.size() >= maxAnswerBytes)
         running->output.clear();
 
-    running->exitedWell = reaped == running->child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    running->exitedWell = waited == 0 && info.si_code == CLD_EXITED && info.si_status == 0;
     running->finished = true;
 }
 
