@@ -274,6 +274,11 @@ void SerialPortTermios::closeDevice()
         drainWake();
 
     l.unlock();
+
+    // The line keeps its exclusive mode after this close while its other side
+    // lives on (a pseudo-terminal's master) or another descriptor holds it (a
+    // second opener run as root), and then no other user could open it again.
+    ::ioctl (device, TIOCNXCL);
     ::close (device);
 }
 

@@ -284,10 +284,11 @@ TEST (SerialPortTermios, FailedOpenKeepsTheNameAndSaysWhy)
 TEST_F (SerialPortOnPty, WriteGivesUpAtItsDeadlineWhenNothingIsTaken)
 {
     // A second handle on the same line fills the pseudo-terminal's buffer, as an instrument that stopped reading would.
+    // It is opened before the port claims the line, which keeps out later openers that are not root.
+    port.close();
     const int filler = ::open (pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-
-    if (filler < 0)
-        GTEST_SKIP() << "the line cannot be opened twice here (not root)";
+    ASSERT_GE (filler, 0);
+    ASSERT_TRUE (port.open()) << port.getLastError().detail;
 
     // The line moves bytes on in the background, so fill until it stays full.
     const Bytes block (4096, 0x55);
