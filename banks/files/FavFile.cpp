@@ -8,10 +8,6 @@
 
 namespace
 {
-    // The largest favourites text that is parsed: a full list (13 banks of 128)
-    // is about 40 kB. Nesting is bounded separately, by the guarded parse.
-    constexpr int maxXmlBytes = 256 * 1024;
-
     // JUCE's XML parser reads past the end of its text on broken UTF-8 and on
     // some cut-off character and entity references, and never returns from a
     // processing instruction that is followed by text. A favourites list holds
@@ -22,7 +18,7 @@ namespace
         const auto* raw = text.toRawUTF8();
         const auto numBytes = std::strlen (raw);
 
-        if (numBytes > (size_t) maxXmlBytes || ! isWellFormedUtf8 (raw, numBytes))
+        if (! isWellFormedUtf8 (raw, numBytes))
             return false;
 
         if (text.containsChar ('&'))
@@ -177,21 +173,36 @@ juce::String FavFile::toXml (const std::vector<uint16_t>& idList)
     return list.toString();
 }
 
-bool FavFile::loadFromXml (juce::String text)
+FavFile::XmlRead FavFile::readXml (juce::String text)
 {
     ids.clear();
 
+    // Longer than any list of maxIds; nesting is bounded by the guarded parse.
+    if (text.getNumBytesAsUTF8() > (size_t) maxXmlBytes)
+        return XmlRead::tooLong;
+
     if (! isPlainListText (text))
-        return false;
+        return XmlRead::notAList;
 
     const auto document = GuardedXml::parse (text, GuardedXml::listDepth);
 
     if (document == nullptr)
-        return false;
+        return XmlRead::notAList;
 
     for (auto* child : document->getChildIterator())
         if (! child->isTextElement())
             ids.push_back (parseId (child->getStringAttribute ("id")));
 
-    return true;
+    if ((int) ids.size() > maxIds)
+    {
+        ids.clear();
+        return XmlRead::tooLong;
+    }
+
+    return XmlRead::read;
+}
+
+bool FavFile::loadFromXml (juce::String text)
+{
+    return readXml (text) == XmlRead::read;
 }

@@ -68,14 +68,35 @@ public:
     void callListeners (std::vector<FavEntry> entries);
 
     /** The XML form of an id list: root "list", one "patch" element with
-        id="0x%04x" per id; an empty text for an empty list. */
+        id="0x%04x" per id; an empty text for an empty list. A list of at
+        most maxIds ids gives at most maxXmlBytes. */
     static juce::String toXml (const std::vector<uint16_t>& idList);
+
+    /** The most ids a list holds: every slot of the 13 banks once. A longer
+        list is refused on reading and is never written, so whatever is read
+        is written back and read again the same. */
+    static constexpr int maxIds = 13 * 128;
+
+    /** The longest XML text of a list that is parsed: up to 128 bytes per
+        id, room for any writer's layout (toXml writes 24). */
+    static constexpr int maxXmlBytes = maxIds * 128;
+
+    enum class XmlRead
+    {
+        read,
+        notAList,    // no XML document, or text no favourites list holds
+        tooLong      // more than maxIds ids
+    };
 
     /** Replaces the ids with those of an XML text (the "id" attribute of every
         child element of the root, read as hexadecimal after its "0x"; 0 when
-        missing). False, with an empty id list, when the text holds no XML
-        document, or text no favourites list holds (broken UTF-8, references,
-        processing instructions after the declaration, far more than 13 banks' worth). */
+        missing). Unless read, the id list is left empty: for text that holds
+        no XML document, text no favourites list holds (broken UTF-8,
+        references, processing instructions after the declaration, more than
+        maxXmlBytes) or more than maxIds ids. */
+    XmlRead readXml (juce::String text);
+
+    /** readXml, true when the list was read. */
     bool loadFromXml (juce::String text);
 
     std::vector<uint16_t> ids;                       // list order
