@@ -21,7 +21,9 @@
 // the baseline.
 //
 //   orvek_bomb_bench [--runs N] [--only TEXT]     (default 3 runs, the slowest kept)
+//   orvek_bomb_bench --write FOLDER [--only TEXT]   (writes the files there and opens none)
 
+#include "banks/files/MordaBankImage.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
@@ -370,13 +372,24 @@ uint64_t readerLimit (Kind kind, int i)
         case Kind::zentarBackup:
             return readableName (kind, i).find ("M_") != std::string::npos ? 128 : 2786;
         case Kind::mordaBackup:
-            return 2 * 1024 * 1024;
+            return (uint64_t) (i % 13 < 8 ? MordaBankFormat::maxSingleBankBytes : MordaBankFormat::maxMultiBankBytes);
         case Kind::mordaSingle:
         case Kind::mordaMulti:
             break;
     }
 
     return 0;
+}
+
+/** The eight single banks of a Mordatrone backup as one local entry, the five multi banks as another. */
+void addMordaBanks (Zip& zip, const Payload& single, const Payload& multi)
+{
+    const auto singleAt = zip.addLocal ("A", single);
+    const auto multiAt = zip.addLocal ("M1", multi);
+
+    for (int b = 0; b < 13; ++b)
+        zip.addDirectoryEntry (readableName (Kind::mordaBackup, b), b < 8 ? singleAt : multiAt,
+                               b < 8 ? single : multi, (b < 8 ? single : multi).size, (b < 8 ? single : multi).crc);
 }
 
 std::vector<Bomb> zipBombs (Kind kind)
@@ -421,14 +434,16 @@ std::vector<Bomb> zipBombs (Kind kind)
         bombs.push_back ({ "zeros_past_directory", zip.finish() });
     }
 
-    // Many readable entries of 1 MiB of zeros each.
+    // As many readable entries of zeros as fit in the file.
+    const auto manyEntriesOf = [&] (const char* name, uint64_t zerosEach)
     {
         Zip zip;
         finishBackup (zip);
-        const auto payload = deflated ({}, 1 << 20);
-        bombs.push_back ({ "zeros_many_entries", fill (zip, payload.data.size() + 90, [&] (Zip& z, int i)
-                                                       { z.add (readableName (kind, i), payload); }) });
-    }
+        const auto payload = deflated ({}, zerosEach);
+        bombs.push_back ({ name, fill (zip, payload.data.size() + 90, [&] (Zip& z, int i) { z.add (readableName (kind, i), payload); }) });
+    };
+
+    manyEntriesOf ("zeros_many_entries", 1 << 20);
 
     // Many readable entries of zeros each as long as the reader takes, slots repeating.
     {
@@ -473,42 +488,27 @@ std::vector<Bomb> zipBombs (Kind kind)
 
     if (kind == Kind::mordaBackup)
     {
-        // Valid banks with unreferenced padding of zeros, at and far beyond what a bank entry may be.
-        for (auto padTo : { (uint64_t) 2 << 20, (uint64_t) 8 << 20, (uint64_t) 450 << 20 })
+        // Valid banks with unreferenced padding of zeros: as long as a bank entry may be, and beyond.
+        for (uint64_t padTo : { (uint64_t) 0, (uint64_t) 8 << 20, (uint64_t) 450 << 20 })
         {
             Zip zip;
             finishBackup (zip);
             const auto single = mordaBank (false, 128, 0);
             const auto multi = mordaBank (true, 128, 0);
-            const auto singlePayload = deflated (single, padTo > single.size() ? padTo - single.size() : 0);
-            const auto multiPayload = deflated (multi, padTo > multi.size() ? padTo - multi.size() : 0);
-            const auto singleAt = zip.addLocal ("A", singlePayload);
-            const auto multiAt = zip.addLocal ("M1", multiPayload);
-
-            for (int b = 0; b < 13; ++b)
-            {
-                const auto& payload = b < 8 ? singlePayload : multiPayload;
-                zip.addDirectoryEntry (readableName (kind, b), b < 8 ? singleAt : multiAt, payload, payload.size, payload.crc);
-            }
-
-            bombs.push_back ({ "padded_banks_" + std::to_string (padTo >> 20) + "MB", zip.finish() });
+            const auto singleTo = padTo > 0 ? padTo : (uint64_t) MordaBankFormat::maxSingleBankBytes;
+            const auto multiTo = padTo > 0 ? padTo : (uint64_t) MordaBankFormat::maxMultiBankBytes;
+            addMordaBanks (zip, deflated (single, singleTo - single.size()), deflated (multi, multiTo - multi.size()));
+            bombs.push_back ({ padTo > 0 ? "padded_banks_" + std::to_string (padTo >> 20) + "MB" : std::string ("padded_banks_at_limit"),
+                               zip.finish() });
         }
 
-        // Banks whose every patch carries a large extension block (deflated: the blocks are constant bytes).
-        for (int32_t block : { 64 * 1024, 1000000 })
+        // Banks whose every patch carries an extension block (deflated: the blocks are constant bytes):
+        // as long as a bank allows on average, the largest a patch may carry, and far beyond.
+        for (int32_t block : { (int32_t) MordaBankFormat::extensionAllowanceBytes, (int32_t) MordaBankFormat::maxExtensionBlockBytes, 1000000 })
         {
             Zip zip;
             finishBackup (zip);
-            const auto singlePayload = deflated (mordaBank (false, 128, block), 0);
-            const auto multiPayload = deflated (mordaBank (true, 128, block), 0);
-            const auto singleAt = zip.addLocal ("A", singlePayload);
-            const auto multiAt = zip.addLocal ("M1", multiPayload);
-
-            for (int b = 0; b < 13; ++b)
-            {
-                const auto& payload = b < 8 ? singlePayload : multiPayload;
-                zip.addDirectoryEntry (readableName (kind, b), b < 8 ? singleAt : multiAt, payload, payload.size, payload.crc);
-            }
+            addMordaBanks (zip, deflated (mordaBank (false, 128, block), 0), deflated (mordaBank (true, 128, block), 0));
 
             if (zip.size() < maxFileBytes)
                 bombs.push_back ({ "extension_blocks_" + std::to_string (block / 1024) + "KB", zip.finish() });
@@ -517,11 +517,7 @@ std::vector<Bomb> zipBombs (Kind kind)
     else
     {
         // Over-long entries: 10 MB of zeros under each readable name of a bank.
-        Zip zip;
-        finishBackup (zip);
-        const auto payload = deflated ({}, 10 << 20);
-        bombs.push_back ({ "over_long_entries", fill (zip, payload.data.size() + 90, [&] (Zip& z, int i)
-                                                      { z.add (readableName (kind, i), payload); }) });
+        manyEntriesOf ("over_long_entries", 10 << 20);
     }
 
     return bombs;
@@ -769,7 +765,7 @@ int main (int argc, char** argv)
         return openInChild ((Kind) std::atoi (argv[2]), argv[3]);
 
     int runs = 3;
-    std::string only;
+    std::string only, writeTo;
 
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -777,9 +773,12 @@ int main (int argc, char** argv)
             runs = std::max (1, std::atoi (argv[i + 1]));
         else if (std::strcmp (argv[i], "--only") == 0)
             only = argv[i + 1];
+        else if (std::strcmp (argv[i], "--write") == 0)
+            writeTo = argv[i + 1];
     }
 
-    const auto folder = juce::File::createTempFile ("bomb-bench");
+    const auto folder = writeTo.empty() ? juce::File::createTempFile ("bomb-bench")
+                                        : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo);
     folder.createDirectory();
     bool allOk = true, withinBudget = true;
     double worstCpu = 0.0, worstPeak = 0.0;
@@ -820,6 +819,13 @@ int main (int argc, char** argv)
 
             const auto file = folder.getChildFile (juce::String (bomb.name).replaceCharacters (" ()", "___") + extensionOf (kind));
             file.replaceWithData (bomb.bytes.data(), bomb.bytes.size());
+
+            if (! writeTo.empty())
+            {
+                std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+                continue;
+            }
+
             Measure worst;
 
             for (int run = 0; run < runs; ++run)
@@ -848,6 +854,9 @@ int main (int argc, char** argv)
             file.deleteFile();
         }
     }
+
+    if (! writeTo.empty())
+        return 0;
 
     folder.deleteRecursively();
     std::printf ("Hostile files: slowest %.1f ms of processor time (budget %.0f ms), largest peak %.1f MB (budget %.0f MB).\n",

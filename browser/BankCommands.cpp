@@ -185,8 +185,11 @@ juce::String notABankText (const juce::String& fileName)
     return juce::String ("Import failed! \"") + fileName + "\" is not a " + lineName() + " bank file.";
 }
 
-juce::String unreadableBackupText (const juce::String& fileName)
+juce::String unreadableBackupText (const juce::String& fileName, const juce::String& reason)
 {
+    if (reason.isNotEmpty())
+        return "Restore failed! " + reason + " Nothing was sent.";
+
     return juce::String ("Restore failed! \"") + fileName + "\" is not a readable " + lineName()
          + " backup. Nothing was sent.";
 }
@@ -415,8 +418,9 @@ void restoreUnit (int deviceType, SequenceOutcome outcome)
     // wipe the unit's favourites and write no bank.
     if (! loadBackupFile (path))
     {
+        const auto reason = theBackupImage().damageText;
         releaseBackupImage();
-        postStatusText (unreadableBackupText (juce::File (path).getFileName()));
+        postStatusText (unreadableBackupText (juce::File (path).getFileName(), reason));
         return;
     }
 

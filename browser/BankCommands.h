@@ -48,8 +48,10 @@ juce::String connectFirstText();
 /** Why a file was not imported: it is no bank file of the current line. */
 juce::String notABankText (const juce::String& fileName);
 
-/** Why a restore did not start: the file holds no backup of the current line. */
-juce::String unreadableBackupText (const juce::String& fileName);
+/** Why a restore did not start: the file holds no backup of the current
+    line. reason, the sentence that says what is wrong with the file, is
+    given when known (UnitBackupImage::damageText). */
+juce::String unreadableBackupText (const juce::String& fileName, const juce::String& reason = {});
 
 /** The backup file ending for a connected model ("tarqabackup", "tarqaztrbackup",
     "Mordatronebackup"), and whether that model's backups hold multi banks. */

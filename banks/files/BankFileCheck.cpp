@@ -74,8 +74,7 @@ juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile&
     if (! hasWholeZipDirectory (bytes))
         return cutShort;
 
-    int singles = 0, multis = 0, backups = 0, others = 0;
-    bool hasList = false;
+    int singles = 0, multis = 0, backups = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -84,29 +83,27 @@ juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile&
         if (entry == nullptr)
             return cutShort;
 
+        // Every other entry is one the readers skip: it is left out.
         const auto& name = entry->filename;
-        hasList = hasList || name == "list.xml";
 
         if (isBackupEntry (name))        ++backups;
         else if (isMultiEntry (name))    ++multis;
         else if (isSingleEntry (name))   ++singles;
-        else                             ++others;
     }
+
+    // Only a file with no entry of its kind at all, but entries of another,
+    // is taken for that other kind.
+    if ((isMulti ? multis : singles) > 0)
+        return {};
 
     if (backups > 0)
         return holdsBackup;
 
-    if (isMulti && singles > 0 && multis == 0 && others == 0)
+    if (isMulti && singles > 0)
         return "holds a single bank, not a multi bank";
 
-    if (! isMulti && multis > 0 && singles == 0 && others == 0)
+    if (! isMulti && multis > 0)
         return "holds a multi bank, not a single bank";
-
-    if (others > 0 || (isMulti ? singles > 0 : multis > 0))
-        return "is not a Tarqatrone bank file";
-
-    if (! isMulti && ! hasList)
-        return "is not a whole single bank (its \"list.xml\" is missing)";
 
     return {};
 }
@@ -152,7 +149,7 @@ juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
     juce::MemoryInputStream in (bytes, false);
     MordaBankImage image;
 
-    if (! image.read (in, wanted.c_str(), isMulti ? multiEntryBytes : singleEntryBytes))
+    if (! image.read (in, isMulti))
     {
         // The header itself is sound when only the index does not fit.
         const auto count = readInt32LE (reinterpret_cast<const uint8_t*> (data) + countOffset);
@@ -161,12 +158,15 @@ juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
         return headerSound ? cutShort : notMordaBank;
     }
 
-    const int records = isMulti ? 3 : 1;
-
+    // Entries the readers skip (a slot out of range, a multi record of no or
+    // more than 256 bytes) may point anywhere; a record that is read must lie
+    // inside the file.
     for (int i = 0; i < image.getCount(); ++i)
-        for (int r = 0; r < records; ++r)
-            if (! image.holds (image.indexField (i, 1 + 2 * r), image.indexField (i, 2 + 2 * r)))
-                return cutShort;
+        if (image.takesEntry (i) && ! image.holdsEntry (i))
+            return cutShort;
+
+    if (! image.extensionsFit (image.entriesToRead()))
+        return "is damaged (its patches share their extension blocks)";
 
     return {};
 }
@@ -174,6 +174,16 @@ juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
 juce::String cutShortProblem()
 {
     return cutShort;
+}
+
+juce::String tooLargeProblem()
+{
+    return "is larger than any bank file of its kind";
+}
+
+juce::String notZipProblem()
+{
+    return "is not a Tarqatrone bank file (it is not a zip archive)";
 }
 
 juce::String problemText (const juce::String& path, const juce::String& problem)

@@ -2,15 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
-/** Whether the bytes of a bank file hold one whole bank of the kind its name
-    promises. The readers skip what they cannot use, so a file cut short, a
-    backup or a bank of the other kind would read as an empty or partial bank;
-    opening and importing refuse such files with the reason from here, and
-    nothing is ever saved over them. */
+/** Whether the bytes of a bank file can be read as a bank of the kind its
+    name promises. The readers skip entries they cannot use one by one
+    (foreign names, slots out of range, entries too long) and read the rest,
+    so a file is refused only when it is damaged (cut short, a record that
+    is read lying outside the file) or of another kind: a backup, or a bank
+    of the other kind, with no entry of this kind at all. Opening and
+    importing refuse such files with the reason from here, and nothing is
+    ever saved over them. */
 namespace BankFileCheck
 {
-    /** Empty when the archive is a whole Tarqatrone bank of the kind (single:
-        patch entries and "list.xml"; multi: "U_", "L_" and "M_" entries);
+    /** Empty when the archive can be read as a Tarqatrone bank of the kind;
         else what is wrong, as words that follow the file's name ("is cut
         short or damaged"). zip must be opened over the same bytes. */
     juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile& zip, bool isMulti);
@@ -18,8 +20,15 @@ namespace BankFileCheck
     /** What tarqaArchiveProblem says of an archive without its directory record. */
     juce::String cutShortProblem();
 
+    /** What is said of a file larger than any bank file of its kind. */
+    juce::String tooLargeProblem();
+
+    /** What is said of a Tarqatrone bank file that is not a zip archive. */
+    juce::String notZipProblem();
+
     /** The same for the bytes of a Mordatrone bank file: its tag names the
-        kind and every record of its index lies inside the file. */
+        kind, every record of an entry that is read lies inside the file, and
+        no two patches share the bytes of their extension blocks. */
     juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti);
 
     /** The sentence that names the file and what is wrong with it:

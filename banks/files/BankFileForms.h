@@ -3,9 +3,10 @@
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileCheck.h"
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/CheckedZip.h"
+#include "banks/files/MordaBankImage.h"
 #include "banks/state/LinePolicy.h"
 #include "banks/files/ZipHelpers.h"
-#include "banks/files/ZipIntegrity.h"
 #include "platform/RegularFileInputStream.h"
 
 #include <juce_core/juce_core.h>
@@ -28,11 +29,14 @@ namespace BankFileForms
             return -1;
 
         juce::MemoryBlock bytes;
+        const auto limit = isMulti ? MordaBankFormat::maxMultiBankBytes : MordaBankFormat::maxSingleBankBytes;
 
         // Sized once from the file's length: growing the block step by step copied it a dozen times.
-        if (in.getTotalLength() > BankFileLimits::maxBankFileBytes
-             || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes, in.getTotalLength()))
+        if (in.getTotalLength() > limit || ! readStreamLimited (in, bytes, limit, in.getTotalLength()))
+        {
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem()));
             return -1;
+        }
 
         const auto problem = BankFileCheck::mordaBankProblem (bytes, isMulti);
 
@@ -57,6 +61,10 @@ namespace BankFileForms
 
         if (found == BankFileResult::notRegularFile)
             bank.setDamageText (notRegularFileText (path));
+        else if (found == BankFileResult::tooLarge)
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem()));
+        else if (found == BankFileResult::notZip)
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::notZipProblem()));
 
         if (found != 0)
             return found > 0 ? 0 : -1;
@@ -65,25 +73,21 @@ namespace BankFileForms
 
         // Without a directory record the file is cut short: JUCE's reader would
         // find no entries, but only after a search that costs far more than
-        // reading the file.
-        const auto archive = ZipIntegrity::openInMemory (bytes.getData(), bytes.getSize());
+        // reading the file. The readers take at most what a bank can hold.
+        CheckedZip archive (bytes.getData(), bytes.getSize(),
+                            isMulti ? BankFileLimits::tarqaMultiBankBytes : BankFileLimits::tarqaSingleBankBytes);
 
-        if (archive == nullptr)
+        if (archive.getZip() == nullptr)
         {
             bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::cutShortProblem()));
             return -1;
         }
 
-        auto& zip = *archive;
+        auto& zip = *archive.getZip();
 
-        // A damaged entry refuses the whole file: nothing of it is read.
-        juce::MemoryInputStream checkStream (bytes, false);
-        juce::String damagedEntry;
-        std::vector<juce::MemoryBlock> entries;
-
-        if (! ZipIntegrity::checkEntries (checkStream, zip, damagedEntry, &entries))
+        if (archive.isDamaged())
         {
-            bank.setDamageText (ZipIntegrity::damagedFileText (path, damagedEntry));
+            bank.setDamageText (archive.damageText (path));
             return -1;
         }
 
@@ -95,8 +99,17 @@ namespace BankFileForms
             return -1;
         }
 
-        // Each entry was inflated once, for its checksum; the bank takes those bytes.
-        return bank.readZipEntries (zip, {}, &entries);
+        // Each entry the bank takes is checked as it is read; a damaged one
+        // refuses the whole file (load then empties the bank again).
+        bank.readZipEntries (zip, {}, &archive);
+
+        if (archive.isDamaged())
+        {
+            bank.setDamageText (archive.damageText (path));
+            return -1;
+        }
+
+        return 0;
     }
 
     template <class Bank>
@@ -116,9 +129,14 @@ namespace BankFileForms
     }
 
     /** Reads the file at path into an emptied bank: 0 when read (a missing
-        Tarqatrone file is a new, empty bank), -1 when refused. A file that is
-        not one whole bank of the bank's kind is refused with a damage text
-        that says what is wrong, so no partial bank of it is ever edited. */
+        Tarqatrone file is a new, empty bank), -1 when refused. Entries the
+        readers skip (foreign names, slots out of range, entries too long)
+        are left out and the rest is read. A file that is damaged (cut short,
+        an entry that is read failing its checksum, a record of a slot that
+        is read lying outside the file) or of another kind (a backup, or a
+        bank of the other kind, with no entry of this kind at all) is refused
+        with a damage text that says what is wrong, so no partial bank of it
+        is ever edited. */
     template <class Bank>
     int read (Bank& bank, const juce::String& path)
     {
@@ -128,6 +146,21 @@ namespace BankFileForms
         using Reader = int (*) (Bank&, const juce::String&, bool);
         constexpr Reader byForm[2] { &readZipArchive<Bank>, &readRecordFile<Bank> };
         return byForm[static_cast<int> (LinePolicy::current().bankFileForm())] (bank, path, isMulti);
+    }
+
+    /** load of both bank kinds: empties the bank (empty), sets its path and
+        reads the file there; a refused file leaves nothing of it in the bank. */
+    template <class Bank, class Empty>
+    int load (Bank& bank, const juce::String& path, Empty&& empty)
+    {
+        empty();
+        bank.path = path;
+        const auto result = read (bank, path);
+
+        if (result != 0)
+            empty();
+
+        return result;
     }
 
     /** Replaces the file at path with the bank, atomically; true when written. */

@@ -176,16 +176,28 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
     if (in.isNotRegularFile())
         return BankFileResult::notRegularFile;
 
-    if (in.failedToOpen() || in.getTotalLength() > BankFileLimits::maxBankFileBytes
-         || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes, in.getTotalLength()))
+    if (in.failedToOpen())
         return -1;
 
-    // Every zip archive, even one without entries, starts with a "PK" record.
-    if (bytes.getSize() < 2 || static_cast<const char*> (bytes.getData())[0] != 'P'
-                            || static_cast<const char*> (bytes.getData())[1] != 'K')
+    if (in.getTotalLength() > BankFileLimits::maxBankFileBytes
+         || ! readStreamLimited (in, bytes, BankFileLimits::maxBankFileBytes, in.getTotalLength()))
+    {
+        bytes.reset();
+        return BankFileResult::tooLarge;
+    }
+
+    // Every zip archive, even one without entries, starts with a "PK" record;
+    // a file too short to hold one cannot be read at all.
+    if (bytes.getSize() < 2)
     {
         bytes.reset();
         return -1;
+    }
+
+    if (static_cast<const char*> (bytes.getData())[0] != 'P' || static_cast<const char*> (bytes.getData())[1] != 'K')
+    {
+        bytes.reset();
+        return BankFileResult::notZip;
     }
 
     // Only a file of a factory bank's size can have its digest, so most banks are not hashed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "banks/model/PatchSlots.h"
+
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
@@ -9,14 +11,18 @@
     really present before anything is copied or allocated. */
 namespace BankFileLimits
 {
-    /** Largest bank file (or bank entry of a backup) that is read. A full multi
-        bank with extensions is about 3 MB; anything far beyond is not a bank
-        file and is not pulled into memory. */
+    /** Largest file read whole as a bank file. A zip bank may carry entries
+        that no reader takes, so this is far above any bank; what is read
+        from a file is bounded by the limits below and by those of
+        MordaBankFormat. */
     constexpr juce::int64 maxBankFileBytes = 64 * 1024 * 1024;
 
-    /** Largest extension block kept with a Mordatrone patch; the instrument's
-        are a few kilobytes. */
-    constexpr juce::int64 maxExtensionBlockBytes = 1024 * 1024;
+    /** The most the readers take from a Tarqatrone bank archive: one entry
+        of at most 2786 bytes per slot (one per part and a 128-byte record
+        per multi). A later entry for a slot replaces an earlier one, so only
+        the last is read. */
+    constexpr juce::int64 tarqaSingleBankBytes = SlotSize::slotsPerBank * SlotSize::tarqaFilePatch;
+    constexpr juce::int64 tarqaMultiBankBytes = SlotSize::slotsPerBank * (2 * SlotSize::tarqaFilePatch + SlotSize::tarqaMulti);
 }
 
 /** The file at path: an absolute path, or one relative to the working folder. */
@@ -64,15 +70,18 @@ bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce:
 
 /** Reads a Tarqatrone bank file whole for loading. Returns 1 when no file
     exists at the path, notRegularFile when something other than a regular
-    file has the name (it is not opened in a way that could block), -1 when
-    it exists but cannot be read, is larger than any bank file or is not a zip
-    archive, else 0 with bytes filled and isFactory telling whether its MD5
-    digest is a factory bank's. */
+    file has the name (it is not opened in a way that could block), tooLarge
+    when it is larger than any bank file (maxBankFileBytes), notZip when it
+    does not start as a zip archive does, -1 when it exists but cannot be
+    read or is too short to be anything, else 0 with bytes filled and
+    isFactory telling whether its MD5 digest is a factory bank's. */
 int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory);
 
 namespace BankFileResult
 {
     constexpr int notRegularFile = -2;
+    constexpr int tooLarge = -3;
+    constexpr int notZip = -4;
 }
 
 /** The sentence that refuses a name holding a pipe, device, socket or folder

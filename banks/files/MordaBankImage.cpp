@@ -4,9 +4,12 @@
 
 using namespace MordaBankFormat;
 
-bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerEntry)
+bool MordaBankImage::read (juce::InputStream& in, bool isMultiBank)
 {
-    entryBytes = bytesPerEntry;
+    multi = isMultiBank;
+    entryBytes = multi ? multiEntryBytes : singleEntryBytes;
+    const auto* tag = multi ? multiTag : singleTag;
+    const auto limit = multi ? maxMultiBankBytes : maxSingleBankBytes;
     count = 0;
 
     data = nullptr;
@@ -16,7 +19,7 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
     // The stream is a regular file or a block in memory, whose remaining length is real.
     const auto remaining = in.getNumBytesRemaining();
 
-    if (remaining > BankFileLimits::maxBankFileBytes)
+    if (remaining > limit)
         return false;
 
     // Bank files and backup entries are read into memory first: a copy of
@@ -29,14 +32,14 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
     }
     else
     {
-        if (! readStreamLimited (in, file, BankFileLimits::maxBankFileBytes, remaining))
+        if (! readStreamLimited (in, file, limit, remaining))
             return false;
 
         data = static_cast<const uint8_t*> (file.getData());
         dataSize = (juce::int64) file.getSize();
     }
 
-    if (size() < headerBytes)
+    if (dataSize < headerBytes)
         return false;
 
     // The tag is the text up to the first zero byte, or all 16 bytes.
@@ -60,7 +63,7 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
 
     // The whole index must be there: a negative or oversized count is refused
     // before it can size anything.
-    if (entries < 0 || (juce::int64) entries * entryBytes > size() - headerBytes)
+    if (entries < 0 || (juce::int64) entries * entryBytes > dataSize - headerBytes)
         return false;
 
     count = entries;
@@ -71,36 +74,73 @@ bool MordaBankImage::read (juce::InputStream& in, const char* tag, int bytesPerE
 int32_t MordaBankImage::indexField (int i, int f) const noexcept
 {
     jassert (i >= 0 && i < count && f >= 0 && f * 4 + 4 <= entryBytes);
-    return readInt32LE (bytes() + headerBytes + (juce::int64) i * entryBytes + f * 4);
+    return readInt32LE (data + headerBytes + (juce::int64) i * entryBytes + f * 4);
 }
 
 bool MordaBankImage::holds (juce::int64 offset, juce::int64 length) const noexcept
 {
-    return regionFits (dataBase, offset, length, size());
+    return regionFits (dataBase, offset, length, dataSize);
+}
+
+bool MordaBankImage::takesEntry (int i) const noexcept
+{
+    const auto slot = indexField (i, 0);
+
+    if (slot < 0 || slot >= SlotSize::slotsPerBank)
+        return false;
+
+    if (! multi)
+        return true;
+
+    const auto multiLength = indexField (i, 2);
+    return multiLength > 0 && multiLength <= SlotSize::mordaMulti;
+}
+
+bool MordaBankImage::holdsEntry (int i) const noexcept
+{
+    for (int r = 0; r < recordsPerEntry(); ++r)
+        if (! holds (indexField (i, 1 + 2 * r), indexField (i, 2 + 2 * r)))
+            return false;
+
+    return true;
+}
+
+std::array<int, 128> MordaBankImage::entriesToRead() const
+{
+    std::array<int, 128> chosen;
+    chosen.fill (-1);
+
+    for (int i = 0; i < count; ++i)
+        if (takesEntry (i) && holdsEntry (i))
+            chosen[(size_t) indexField (i, 0)] = i;
+
+    return chosen;
 }
 
 juce::int64 MordaBankImage::extensionBytesIn (juce::int64 recordLength) noexcept
 {
     const auto block = recordLength - patchBytes;
-
-    if (block <= extensionHeaderBytes || block > BankFileLimits::maxExtensionBlockBytes)
-        return 0;
-
-    return block - extensionHeaderBytes;
+    return block > extensionHeaderBytes ? block - extensionHeaderBytes : 0;
 }
 
-bool MordaBankImage::canHoldExtensions (juce::int64 totalBytes) const noexcept
+bool MordaBankImage::extensionsFit (const std::array<int, 128>& entries) const noexcept
 {
-    return totalBytes <= size() - headerBytes - (juce::int64) count * entryBytes;
+    juce::int64 totalBytes = 0;
+
+    for (auto i : entries)
+        for (int r = firstPatchRecord(); i >= 0 && r < recordsPerEntry(); ++r)
+            totalBytes += extensionBytesIn (indexField (i, 2 + 2 * r));
+
+    return totalBytes <= dataSize - headerBytes - (juce::int64) count * entryBytes;
 }
 
 std::atomic<juce::int64> MordaBankImage::recordsTaken { 0 };
 std::atomic<juce::int64> MordaBankImage::extensionBytesRead { 0 };
 
-const uint8_t* MordaBankImage::recordAt (juce::int64 offset) const noexcept
+MordaBankImage::Record MordaBankImage::record (int i, int r) const noexcept
 {
     ++recordsTaken;
-    return bytes() + dataBase + offset;
+    return { data + dataBase + indexField (i, 1 + 2 * r), indexField (i, 2 + 2 * r) };
 }
 
 bool writeMordaHeader (juce::OutputStream& out, const char* tag, uint8_t factoryFlag, int count, int entryBytes)

@@ -31,9 +31,7 @@ namespace
 //==============================================================================
 int MultiTarqaDat::load (juce::String newPath)
 {
-    clear();
-    path = newPath;
-    return BankFileForms::read (*this, newPath);
+    return BankFileForms::load (*this, newPath, [this] { clear(); });
 }
 
 bool MultiTarqaDat::saveToFile (juce::String newPath)
@@ -59,33 +57,27 @@ void MultiTarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String
     }
 }
 
-int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix,
-                                  const std::vector<juce::MemoryBlock>* checked)
+int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked)
 {
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    const auto uppers = lastEntryPerSlot (zip, prefix, "U_", SlotSize::tarqaFilePatch);
+    const auto lowers = lastEntryPerSlot (zip, prefix, "L_", SlotSize::tarqaFilePatch);
+    const auto records = lastEntryPerSlot (zip, prefix, "M_", SlotSize::tarqaMulti);
+
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {
-        const auto* entry = zip.getEntry (i);
-
-        if (entry == nullptr)
-            continue;
-
-        // The name only picks the kind and slot; it is never used as a path.
-        const auto upper = slotFromEntryName (entry->filename, prefix, "U_");
-        const auto lower = slotFromEntryName (entry->filename, prefix, "L_");
-        const auto record = slotFromEntryName (entry->filename, prefix, "M_");
         juce::MemoryBlock bytes;
 
-        if (upper >= 0 || lower >= 0)
+        for (auto* part : { &upperPart, &lowerPart })
         {
-            if (readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes, checked))
-                getPart (lower >= 0)->setTarqaPatchData (upper >= 0 ? upper : lower, bytes.getData(), (int) bytes.getSize());
+            const auto entry = (part == &upperPart ? uppers : lowers)[(size_t) slot];
+
+            if (entry >= 0 && readZipEntryLimited (zip, entry, SlotSize::tarqaFilePatch, bytes, checked))
+                part->setTarqaPatchData (slot, bytes.getData(), (int) bytes.getSize());
         }
-        else if (record >= 0)
-        {
-            // An empty entry leaves the multi empty rather than used with no bytes.
-            if (readZipEntryLimited (zip, i, SlotSize::tarqaMulti, bytes, checked))
-                storeInSlot (tarqaMultiSlots[record], bytes.getData(), (int) bytes.getSize());
-        }
+
+        // An empty entry leaves the multi empty rather than used with no bytes.
+        if (records[(size_t) slot] >= 0 && readZipEntryLimited (zip, records[(size_t) slot], SlotSize::tarqaMulti, bytes, checked))
+            storeInSlot (tarqaMultiSlots[slot], bytes.getData(), (int) bytes.getSize());
     }
 
     return 0;
@@ -114,10 +106,11 @@ int MultiTarqaDat::writeMordaBank (juce::OutputStream& out)
         if (upper.empty() || lower.empty())
             continue;
 
-        const auto start = (juce::int64) dataArea.getDataSize();
-
-        if (start + multiLength + (juce::int64) upper.size() + (juce::int64) lower.size() > std::numeric_limits<int32_t>::max())
+        // A block longer than the readers keep would not come back.
+        if ((juce::int64) juce::jmax (upper.size(), lower.size()) > patchBytes + maxExtensionBlockBytes)
             return -1;
+
+        const auto start = (juce::int64) dataArea.getDataSize();
 
         index.push_back ({ slot,
                            (int32_t) start, multiLength,
@@ -134,61 +127,18 @@ int MultiTarqaDat::writeMordaBank (juce::OutputStream& out)
 
 int MultiTarqaDat::readMordaBank (juce::InputStream& in)
 {
-    using namespace MordaBankFormat;
-
-    MordaBankImage image;
-
-    if (! image.read (in, multiTag, multiEntryBytes))
-        return -1;
-
-    // An entry with any piece outside the file is skipped whole, like one
-    // with a bad slot or multi length.
-    const auto chosen = image.lastEntryPerSlot ([&image] (int i)
+    return readMordaBankFile (in, true, factoryFlag, [this] (int slot, const MordaBankImage& image, int entry)
     {
-        const auto multiLength = image.indexField (i, 2);
+        const auto multi = image.record (entry, 0);
+        storeInSlot (mordaMultiSlots[slot], multi.bytes, multi.length);
 
-        return multiLength > 0 && multiLength <= MordaMultiSlot::capacityBytes
-            && image.holds (image.indexField (i, 1), multiLength)
-            && image.holds (image.indexField (i, 3), image.indexField (i, 4))
-            && image.holds (image.indexField (i, 5), image.indexField (i, 6));
+        TarqaDat* const parts[] { &upperPart, &lowerPart };
+
+        for (int r = 1; r <= 2; ++r)
+        {
+            const auto patch = image.record (entry, r);
+            juce::MemoryInputStream record (patch.bytes, (size_t) patch.length, false);
+            readMordaRecord (record, parts[r - 1]->mordaSlots[slot], parts[r - 1]->extensions[slot]);
+        }
     });
-
-    juce::int64 extensionBytes = 0;
-
-    for (auto i : chosen)
-        if (i >= 0)
-            extensionBytes += MordaBankImage::extensionBytesIn (image.indexField (i, 4))
-                            + MordaBankImage::extensionBytesIn (image.indexField (i, 6));
-
-    if (! image.canHoldExtensions (extensionBytes))
-        return -1;
-
-    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
-    {
-        const auto i = chosen[(size_t) slot];
-
-        if (i < 0)
-            continue;
-
-        const auto multiOffset = image.indexField (i, 1);
-        const auto multiLength = image.indexField (i, 2);
-        const auto upperOffset = image.indexField (i, 3);
-        const auto upperLength = image.indexField (i, 4);
-        const auto lowerOffset = image.indexField (i, 5);
-        const auto lowerLength = image.indexField (i, 6);
-
-        auto& multi = mordaMultiSlots[slot];
-        std::memcpy (multi.data, image.recordAt (multiOffset), (size_t) multiLength);
-        multi.length = multiLength;
-        multi.used = 1;
-
-        juce::MemoryInputStream upper (image.recordAt (upperOffset), (size_t) upperLength, false);
-        readMordaRecord (upper, upperPart.mordaSlots[slot], upperPart.extensions[slot]);
-
-        juce::MemoryInputStream lower (image.recordAt (lowerOffset), (size_t) lowerLength, false);
-        readMordaRecord (lower, lowerPart.mordaSlots[slot], lowerPart.extensions[slot]);
-    }
-
-    factoryFlag = image.getFlag();
-    return 0;
 }

@@ -23,9 +23,7 @@ namespace
 //==============================================================================
 int TarqaDat::load (juce::String newPath)
 {
-    clearSlots();
-    path = newPath;
-    return BankFileForms::read (*this, newPath);
+    return BankFileForms::load (*this, newPath, [this] { clearSlots(); });
 }
 
 bool TarqaDat::saveToFile (juce::String newPath)
@@ -59,25 +57,17 @@ void TarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String pref
     addZipTextEntry (builder, prefix, "list.xml", list.toString());
 }
 
-int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, const std::vector<juce::MemoryBlock>* checked)
+int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked)
 {
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    const auto entries = lastEntryPerSlot (zip, prefix, "", SlotSize::tarqaFilePatch);
+
+    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {
-        const auto* entry = zip.getEntry (i);
-
-        // The name only picks the slot; it is never used as a path.
-        const auto slot = entry != nullptr ? slotFromEntryName (entry->filename, prefix, "") : -1;
-
-        if (slot < 0)
-            continue;
-
         juce::MemoryBlock bytes;
 
-        if (! readZipEntryLimited (zip, i, SlotSize::tarqaFilePatch, bytes, checked))
-            continue;
-
         // An empty entry leaves the slot empty rather than used with no bytes.
-        storeInSlot (tarqaSlots[slot], bytes.getData(), (int) bytes.getSize());
+        if (entries[(size_t) slot] >= 0 && readZipEntryLimited (zip, entries[(size_t) slot], SlotSize::tarqaFilePatch, bytes, checked))
+            storeInSlot (tarqaSlots[slot], bytes.getData(), (int) bytes.getSize());
     }
 
     return 0;
@@ -125,7 +115,8 @@ int TarqaDat::writeMordaBank (juce::OutputStream& out)
         if (record.empty())
             continue;
 
-        if (dataArea.getDataSize() + record.size() > (size_t) std::numeric_limits<int32_t>::max())
+        // A block longer than the readers keep would not come back.
+        if ((juce::int64) record.size() > patchBytes + maxExtensionBlockBytes)
             return -1;
 
         index.push_back ({ slot, (int32_t) dataArea.getDataSize(), (int32_t) record.size() });
@@ -137,42 +128,12 @@ int TarqaDat::writeMordaBank (juce::OutputStream& out)
 
 int TarqaDat::readMordaBank (juce::InputStream& in)
 {
-    using namespace MordaBankFormat;
-
-    MordaBankImage image;
-
-    if (! image.read (in, singleTag, singleEntryBytes))
-        return -1;
-
-    const auto chosen = image.lastEntryPerSlot ([&image] (int i)
+    return readMordaBankFile (in, false, factoryFlag, [this] (int slot, const MordaBankImage& image, int entry)
     {
-        return image.holds (image.indexField (i, 1), image.indexField (i, 2));
-    });
-
-    juce::int64 extensionBytes = 0;
-
-    for (auto i : chosen)
-        if (i >= 0)
-            extensionBytes += MordaBankImage::extensionBytesIn (image.indexField (i, 2));
-
-    if (! image.canHoldExtensions (extensionBytes))
-        return -1;
-
-    for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
-    {
-        const auto i = chosen[(size_t) slot];
-
-        if (i < 0)
-            continue;
-
-        const auto offset = image.indexField (i, 1);
-        const auto length = image.indexField (i, 2);
-        juce::MemoryInputStream record (image.recordAt (offset), (size_t) length, false);
+        const auto patch = image.record (entry, 0);
+        juce::MemoryInputStream record (patch.bytes, (size_t) patch.length, false);
         readMordaRecord (record, mordaSlots[slot], extensions[slot]);
-    }
-
-    factoryFlag = image.getFlag();
-    return 0;
+    });
 }
 
 //==============================================================================
@@ -184,12 +145,27 @@ int readMordaRecord (juce::InputStream& record, MordaPatchSlot& slot, PatchExten
 
     // A record longer than a patch with the largest block keeps its patch
     // bytes but not the block; nothing beyond that is read.
-    constexpr auto largestRecord = patchBytes + BankFileLimits::maxExtensionBlockBytes;
+    constexpr auto largestRecord = patchBytes + maxExtensionBlockBytes;
     juce::MemoryBlock bytes;
-    const bool whole = readStreamLimited (record, bytes, largestRecord, record.getNumBytesRemaining());
+    const uint8_t* data = nullptr;
+    juce::int64 total = 0;
+    bool whole = true;
 
-    const auto total = (juce::int64) bytes.getSize();
-    const auto* data = static_cast<const uint8_t*> (bytes.getData());
+    // A record in memory, as the bank readers hand it over, is taken where it lies.
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&record))
+    {
+        const auto remaining = memory->getNumBytesRemaining();
+        data = static_cast<const uint8_t*> (memory->getData()) + memory->getPosition();
+        whole = remaining <= largestRecord;
+        total = juce::jmin (remaining, largestRecord);
+        memory->setPosition (memory->getPosition() + total);
+    }
+    else
+    {
+        whole = readStreamLimited (record, bytes, largestRecord, record.getNumBytesRemaining());
+        data = static_cast<const uint8_t*> (bytes.getData());
+        total = (juce::int64) bytes.getSize();
+    }
 
     if (total == 0)
     {
@@ -211,7 +187,7 @@ int readMordaRecord (juce::InputStream& record, MordaPatchSlot& slot, PatchExten
     extension.word1 = readUInt32LE (data + patchBytes + 4);
     extension.word2 = readUInt32LE (data + patchBytes + 8);
     extension.extraLength = (uint32_t) (remainder - extensionHeaderBytes);
-    extension.extra = std::make_unique<uint8_t[]> (extension.extraLength);
+    extension.extra.reset (new uint8_t[extension.extraLength]);   // filled at once: not zeroed first
     std::memcpy (extension.extra.get(), data + patchBytes + extensionHeaderBytes, extension.extraLength);
     MordaBankImage::extensionBytesRead += extension.extraLength;
     return 0;

@@ -6,9 +6,9 @@
 #include "banks/files/UnitBackupImage.h"
 
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/CheckedZip.h"
 #include "banks/state/LinePolicy.h"
 #include "banks/files/ZipHelpers.h"
-#include "banks/files/ZipIntegrity.h"
 #include "platform/RegularFileInputStream.h"
 
 namespace
@@ -34,21 +34,29 @@ namespace
         return false;
     }
 
-    enum class EntryLine { none, current, other };
+    /** What an entry of a backup archive is to the current line's reader. */
+    enum class EntryKind
+    {
+        skipped,    // read by no one: left out
+        shared,     // favourites, micro-tuning tables, timestamp: both lines' backups have them
+        current,    // a bank (or the phrase) of this line's backup layout
+        otherLine,  // a bank of the other line's layout
+        bankFile    // an entry of a bank file (a patch, multi piece or "list.xml" at the top)
+    };
 
-    /** Which line's backup layout an entry name belongs to. Works on the
-        name's bytes: names in an archive need not be valid UTF-8. */
-    EntryLine lineOfEntry (const juce::String& entryName, const LinePolicy& line)
+    /** Which part of a backup an entry name belongs to. Works on the name's
+        bytes: names in an archive need not be valid UTF-8. */
+    EntryKind kindOfEntry (const juce::String& entryName, const LinePolicy& line)
     {
         using namespace BackupFormat;
         const auto* name = entryName.toRawUTF8();
 
         if (std::strcmp (name, favouritesEntry) == 0 || std::strcmp (name, timestampEntry) == 0
              || (startsWith (name, microTuningFolder) && isMicroTuningName (name)))
-            return EntryLine::current;
+            return EntryKind::shared;
 
         if (std::strcmp (name, arpPhraseEntry) == 0)
-            return line.backupsHoldArpPhrase() ? EntryLine::current : EntryLine::other;
+            return line.backupsHoldArpPhrase() ? EntryKind::current : EntryKind::skipped;
 
         static const auto bankNames = []
         {
@@ -63,6 +71,9 @@ namespace
             return names;
         }();
 
+        // Record-file banks are whole files named by the bank, zip banks folders.
+        const bool wholeFiles = line.bankFileForm() == LinePolicy::BankFileForm::recordFile;
+
         for (const auto& bank : bankNames)
         {
             const auto* bankText = bank.toRawUTF8();
@@ -71,17 +82,46 @@ namespace
             if (std::strncmp (name, bankText, bankBytes) != 0)
                 continue;
 
-            // Record-file banks are whole files named by the bank, zip banks folders.
-            const bool wholeFiles = line.bankFileForm() == LinePolicy::BankFileForm::recordFile;
-
             if (name[bankBytes] == 0)
-                return wholeFiles ? EntryLine::current : EntryLine::other;
+                return wholeFiles ? EntryKind::current : EntryKind::otherLine;
 
             if (name[bankBytes] == '/')
-                return wholeFiles ? EntryLine::other : EntryLine::current;
+                return wholeFiles ? EntryKind::otherLine : EntryKind::current;
         }
 
-        return EntryLine::none;
+        for (const auto* kind : { "", "U_", "L_", "M_" })
+            if (slotFromEntryName (entryName, {}, kind) >= 0)
+                return EntryKind::bankFile;
+
+        return std::strcmp (name, "list.xml") == 0 ? EntryKind::bankFile : EntryKind::skipped;
+    }
+
+    /** Why an archive is no backup of the line, or empty when it can be read
+        as one: only an archive with no entry of a backup of this line but
+        entries of another kind, or nothing of a backup at all, is refused. */
+    juce::String kindProblem (juce::ZipFile& zip, const LinePolicy& line)
+    {
+        int counts[5] = {};
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            ++counts[static_cast<int> (kindOfEntry (zip.getEntry (i)->filename, line))];
+
+        const auto count = [&counts] (EntryKind kind) { return counts[static_cast<int> (kind)]; };
+
+        if (count (EntryKind::current) > 0)
+            return {};
+
+        if (count (EntryKind::otherLine) > 0)
+        {
+            const auto other = line.line() == LinePolicy::Line::tarqatrone ? LinePolicy::Line::mordatrone
+                                                                             : LinePolicy::Line::tarqatrone;
+            return "holds a " + LinePolicy::of (other).displayName() + " backup, not a " + line.displayName() + " backup";
+        }
+
+        if (count (EntryKind::shared) > 0)
+            return {};
+
+        return count (EntryKind::bankFile) > 0 ? "holds a bank, not a unit backup" : "holds nothing of a unit backup";
     }
 
     /** An encoded Mordatrone bank as one entry; false when it could not be
@@ -91,7 +131,8 @@ namespace
     {
         juce::MemoryOutputStream out;
 
-        if (bank.writeMordaBank (out) != 0 || (juce::int64) out.getDataSize() > BankFileLimits::maxBankFileBytes)
+        // The writer makes no bank larger than the reader takes.
+        if (bank.writeMordaBank (out) != 0)
             return false;
 
         addZipEntry ({}, name, (int) out.getDataSize(), builder, out.getData());
@@ -99,31 +140,35 @@ namespace
     }
 
     /** Reads the first entry of that name as a Mordatrone bank; a bank whose
-        entry is missing stays as it was, one whose entry does not parse stays
-        empty (as a bank file that fails to load). */
+        entry is missing stays as it was, one whose entry is larger than any
+        bank file of its kind or does not parse stays empty (as a bank file
+        that fails to load). scratch holds the largest bank file: the entries
+        are read one after another into it. */
     template <class Bank, class Clear>
-    void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, Clear clear,
-                             const std::vector<juce::MemoryBlock>* checked)
+    void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, juce::int64 maxBytes, Clear clear,
+                             juce::HeapBlock<uint8_t>& scratch, CheckedZip* checked)
     {
         const auto index = findZipEntry (zip, name);
+        size_t length = 0;
 
-        if (index < 0)
+        if (index < 0 || ! readZipEntryInto (zip, index, (int) maxBytes, scratch.get(), length, checked))
             return;
 
-        // A checked entry is read where it is kept: a bank is megabytes.
-        const auto* kept = checkedZipEntry (zip, index, checked);
-        juce::MemoryBlock bytes;
-
-        if (kept != nullptr && (juce::int64) kept->getSize() > BankFileLimits::maxBankFileBytes)
-            return;
-
-        if (kept == nullptr && ! readZipEntryLimited (zip, index, (int) BankFileLimits::maxBankFileBytes, bytes))
-            return;
-
-        juce::MemoryInputStream in (kept != nullptr ? *kept : bytes, false);
+        juce::MemoryInputStream in (scratch.get(), length, false);
 
         if (bank.readMordaBank (in) != 0)
             clear();
+    }
+
+    juce::String fileNameOf (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+    }
+
+    /** "The backup file x.tarqabackup holds a bank, not a unit backup." */
+    juce::String backupProblemText (const juce::String& path, const juce::String& problem)
+    {
+        return "The backup file " + fileNameOf (path) + " " + problem + ".";
     }
 }
 
@@ -176,71 +221,75 @@ bool UnitBackupImage::load (const juce::String& path)
     if (in.getTotalLength() > BackupFormat::maxBackupFileBytes
          || ! readStreamLimited (in, bytes, BackupFormat::maxBackupFileBytes, in.getTotalLength()))
     {
-        damageText = ZipIntegrity::damagedFileText (path, {});
+        damageText = backupProblemText (path, "is larger than any backup file");
         return false;
     }
 
-    // Without a directory record the archive has no entries, so it holds no
-    // backup: JUCE's reader would find that only after a search that costs
-    // far more than reading the file.
-    const auto zip = ZipIntegrity::openInMemory (bytes.getData(), bytes.getSize());
+    // The readers take at most what a backup of the line can hold, each entry
+    // checked as it is read.
+    const bool wholeFiles = LinePolicy::current().bankFileForm() == LinePolicy::BankFileForm::recordFile;
+    CheckedZip archive (bytes.getData(), bytes.getSize(),
+                        wholeFiles ? BackupFormat::maxMordaBackupBytes : BackupFormat::maxTarqaBackupBytes);
 
-    if (zip == nullptr)
+    // Without an end record the archive has no entries: JUCE's reader would
+    // find that only after a search that costs far more than reading the file.
+    if (archive.getZip() == nullptr)
+    {
+        const bool zipMark = bytes.getSize() >= 2 && static_cast<const char*> (bytes.getData())[0] == 'P'
+                                                  && static_cast<const char*> (bytes.getData())[1] == 'K';
+        damageText = backupProblemText (path, zipMark ? "is cut short or damaged" : "is not a backup file (it is not a zip archive)");
         return false;
+    }
 
     // A damaged entry refuses the whole backup: nothing of it may reach a unit.
-    juce::MemoryInputStream archive (bytes, false);
-    juce::String damagedEntry;
-    std::vector<juce::MemoryBlock> entries;
-
-    if (! ZipIntegrity::checkEntries (archive, *zip, damagedEntry, &entries))
+    if (archive.isDamaged() || ! readArchive (*archive.getZip(), &archive))
     {
-        damageText = ZipIntegrity::damagedFileText (path, damagedEntry);
+        damageText = archive.isDamaged() ? archive.damageText (path) : backupProblemText (path, refusal);
         return false;
     }
 
-    // Each entry was inflated once, for its checksum; the readers take those bytes.
-    return readArchive (*zip, &entries);
+    return true;
 }
 
-bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
+bool UnitBackupImage::refuse (const juce::String& why)
+{
+    reset();
+    refusal = why;
+    return false;
+}
+
+bool UnitBackupImage::readArchive (juce::ZipFile& zip, CheckedZip* checked)
 {
     const auto& line = LinePolicy::current();
-    bool holdsBackup = false;
+    refusal = {};
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto entryLine = lineOfEntry (zip.getEntry (i)->filename, line);
+    // A file made for the other instrument, or no backup at all: none of its
+    // favourites or tables may reach this one.
+    const auto problem = kindProblem (zip, line);
 
-        // The other line's banks mean the file was made for the other
-        // instrument: its favourites and tables must not reach this one.
-        if (entryLine == EntryLine::other)
-        {
-            reset();
-            return false;
-        }
-
-        holdsBackup = holdsBackup || entryLine == EntryLine::current;
-    }
-
-    if (! holdsBackup)
-        return false;
+    if (problem.isNotEmpty())
+        return refuse (problem);
 
     // A restore sends the favourites list whole, so one that cannot be read
     // refuses the file rather than wiping the instrument's list.
-    if (findZipEntry (zip, BackupFormat::favouritesEntry) >= 0)
-    {
-        const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes, checked);
+    const auto favourites = findZipEntry (zip, BackupFormat::favouritesEntry);
 
-        if (! favourites.loadFromXml (text))
-        {
-            reset();
-            return false;
-        }
+    if (favourites >= 0)
+    {
+        const auto tooLong = "holds a favourites list of more than " + juce::String (FavFile::maxIds) + " patches";
+
+        if (zip.getEntry (favourites)->uncompressedSize > BackupFormat::maxFavouritesBytes)
+            return refuse (tooLong);
+
+        const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes, checked);
+        const auto read = this->favourites.readXml (text);
+
+        if (read != FavFile::XmlRead::read)
+            return refuse (read == FavFile::XmlRead::tooLong ? tooLong : juce::String ("holds a favourites list that cannot be read"));
     }
 
     // Indexed by LinePolicy::BankFileForm {zipArchive, recordFile}.
-    constexpr void (UnitBackupImage::*readBanksByForm[2]) (juce::ZipFile&, const std::vector<juce::MemoryBlock>*) {
+    constexpr void (UnitBackupImage::*readBanksByForm[2]) (juce::ZipFile&, CheckedZip*) {
         &UnitBackupImage::readTarqaBanks, &UnitBackupImage::readMordaBanks
     };
     (this->*readBanksByForm[static_cast<int> (line.bankFileForm())]) (zip, checked);
@@ -252,10 +301,13 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, const std::vector<juce::M
     if (line.backupsHoldArpPhrase())
         readArpPhraseEntry ({}, BackupFormat::arpPhraseEntry, zip, arpPhrase, BackupFormat::maxArpPhraseBytes, checked);
 
+    if (checked != nullptr && checked->isDamaged())
+        return refuse ("is damaged");
+
     return true;
 }
 
-void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
+void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked)
 {
     for (int bank = 0; bank < numBanks; ++bank)
         banks[bank].readZipEntries (zip, bankName (bank) + "/", checked);
@@ -264,13 +316,18 @@ void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, const std::vector<juce
         multis[multi].readZipEntries (zip, multiName (multi) + "/", checked);
 }
 
-void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked)
+void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, CheckedZip* checked)
 {
+    // One block for every bank's bytes: its pages are touched once, not once per bank.
+    juce::HeapBlock<uint8_t> scratch ((size_t) juce::jmax (MordaBankFormat::maxSingleBankBytes, MordaBankFormat::maxMultiBankBytes));
+
     for (int bank = 0; bank < numBanks; ++bank)
-        readMordaBankEntry (zip, bankName (bank), banks[bank], [this, bank] { banks[bank].clearSlots(); }, checked);
+        readMordaBankEntry (zip, bankName (bank), banks[bank], MordaBankFormat::maxSingleBankBytes,
+                            [this, bank] { banks[bank].clearSlots(); }, scratch, checked);
 
     for (int multi = 0; multi < numMultis; ++multi)
-        readMordaBankEntry (zip, multiName (multi), multis[multi], [this, multi] { multis[multi].clear(); }, checked);
+        readMordaBankEntry (zip, multiName (multi), multis[multi], MordaBankFormat::maxMultiBankBytes,
+                            [this, multi] { multis[multi].clear(); }, scratch, checked);
 }
 
 bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now)
@@ -300,12 +357,10 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
     }
 
     // Whatever is written must read back: nothing beyond the reader's limits.
-    const auto favouritesText = FavFile::toXml (favourites.ids);
-
-    if ((juce::int64) favouritesText.getNumBytesAsUTF8() > maxFavouritesBytes)
+    if ((int) favourites.ids.size() > FavFile::maxIds)
         return false;
 
-    addZipTextEntry (builder, {}, favouritesEntry, favouritesText);
+    addZipTextEntry (builder, {}, favouritesEntry, FavFile::toXml (favourites.ids));
 
     for (int table = 0; table < numMicroTunings; ++table)
     {
@@ -382,7 +437,7 @@ bool writeBackupArchive (UnitBackupImage& image, juce::String path)
 }
 
 void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
-                         std::vector<uint8_t>& out, int maxBytes, const std::vector<juce::MemoryBlock>* checked)
+                         std::vector<uint8_t>& out, int maxBytes, CheckedZip* checked)
 {
     const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "banks/files/BankFileSupport.h"
 #include "banks/files/FavFile.h"
+#include "banks/files/MordaBankImage.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
 
@@ -47,13 +49,17 @@ public:
     bool load (const juce::String& path);
 
     /** Fills the (reset) image from an opened archive of the current line.
-        False when the archive is not a readable backup: it holds nothing of
-        the current line's layout, holds the other line's banks, or its
-        favourites cannot be read (a restore would wipe the instrument's list).
-        The image is reset again on false, so nothing half-read is ever used.
-        Entries that do not fit their destination are skipped.
-        checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
-    bool readArchive (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked = nullptr);
+        Entries the readers skip (foreign names, the other line's entries
+        beside this line's, entries that do not fit their destination) are
+        left out. False when the archive is not a readable backup: it holds
+        no entry of a backup of this line but entries of another kind (the
+        other line's banks, a bank file) or nothing of a backup at all, its
+        favourites cannot be read (a restore would wipe the instrument's
+        list), or an entry that is read is damaged. The image is reset again
+        on false, so nothing half-read is ever used.
+        checked: the archive whose entries are checked as they are read, if
+        any (see readZipEntryLimited). */
+    bool readArchive (juce::ZipFile& zip, CheckedZip* checked = nullptr);
 
     /** Adds the entries of the current line's backup file, stamped with the
         given local time; false when a bank could not be encoded. */
@@ -66,13 +72,19 @@ public:
     std::vector<uint8_t> arpPhrase;                // Mordatrone line only
     juce::String filePath;
 
-    /** Set by load when the file is damaged (an entry fails its checksum):
-        the sentence to show instead of restoring; empty otherwise. */
+    /** Set by load when an existing file is refused: the sentence that names
+        it and what is wrong ("The backup file x.tarqabackup holds a
+        Mordatrone backup, not a Tarqatrone backup."), shown instead of
+        restoring; empty otherwise. */
     juce::String damageText;
 
 private:
-    void readTarqaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked);
-    void readMordaBanks (juce::ZipFile& zip, const std::vector<juce::MemoryBlock>* checked);
+    /** Why readArchive last refused an archive, as words that follow the file's name. */
+    juce::String refusal;
+
+    bool refuse (const juce::String& why);
+    void readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked);
+    void readMordaBanks (juce::ZipFile& zip, CheckedZip* checked);
 
     JUCE_DECLARE_NON_COPYABLE (UnitBackupImage)
 };
@@ -85,15 +97,31 @@ namespace BackupFormat
     constexpr const char* arpPhraseEntry = "arpPhrase";
     constexpr const char* timestampEntry = "timestamp";
 
-    /** The instrument's phrase is a few kilobytes; a larger entry is skipped. */
+    /** The instrument's phrase is a few kilobytes; a larger entry is skipped
+        and never written. */
     constexpr int maxArpPhraseBytes = 1024 * 1024;
 
-    /** The favourites XML of every slot of 13 banks is about 40 kB; the
-        favourites list parses no longer text either. */
-    constexpr int maxFavouritesBytes = 256 * 1024;
+    /** The favourites text that is read and written: the list's own limit
+        (FavFile::maxIds ids, FavFile::maxXmlBytes of text). */
+    constexpr int maxFavouritesBytes = FavFile::maxXmlBytes;
 
-    /** A backup file is read whole before it is opened. Its entries may hold
-        ZipIntegrity::maxContentBytes at most, so a larger file is damaged. */
+    /** The most the readers take from a backup of each line, so that any
+        backup is read within bounded time and memory: its eight single and
+        five multi banks (the most a bank file of the line can hold; the
+        Tarqatrone reader takes multi banks from both of its forms), the
+        favourites, 32 micro-tuning tables and, on the Mordatrone line, the
+        phrase: about 6.7 and 23 MB, where whole backups without extension
+        blocks take about 6.7 and 12 MB. */
+    constexpr juce::int64 maxTarqaBackupBytes
+        = UnitBackupImage::numBanks * BankFileLimits::tarqaSingleBankBytes + UnitBackupImage::numMultis * BankFileLimits::tarqaMultiBankBytes
+        + maxFavouritesBytes + UnitBackupImage::numMicroTunings * MicroTuningRecord::capacityBytes;
+    constexpr juce::int64 maxMordaBackupBytes
+        = UnitBackupImage::numBanks * MordaBankFormat::maxSingleBankBytes + UnitBackupImage::numMultis * MordaBankFormat::maxMultiBankBytes
+        + maxFavouritesBytes + UnitBackupImage::numMicroTunings * MicroTuningRecord::capacityBytes + maxArpPhraseBytes;
+
+    /** A backup file is read whole before it is opened; a larger one is
+        refused. Far above what its readers take, as it may carry entries
+        they skip. */
     constexpr juce::int64 maxBackupFileBytes = 256 * 1024 * 1024;
 }
 
@@ -124,10 +152,10 @@ bool writeBackupArchive (UnitBackupImage& image, juce::String path);
 
 /** When an entry prefix + name exists, replaces out with all its bytes;
     otherwise, or when the entry is longer than maxBytes or cannot be read,
-    out stays as it was. */
+    out stays as it was. checked as for readZipEntryLimited. */
 void readArpPhraseEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
                          std::vector<uint8_t>& out, int maxBytes = BackupFormat::maxArpPhraseBytes,
-                         const std::vector<juce::MemoryBlock>* checked = nullptr);
+                         CheckedZip* checked = nullptr);
 
 /** The local time as ISO 8601 text with separators, milliseconds and the
     UTC offset as sign, hours and minutes ("2025-01-01T12:00:00.000+08:00"). */

@@ -2,6 +2,7 @@
 
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/CheckedZip.h"
 
 void addZipEntry (juce::String prefix, juce::String name, int length,
                   juce::ZipFile::Builder& builder, const void* data)
@@ -38,8 +39,7 @@ bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder)
     return replaceFileAtomically (target, archive.getData(), archive.getDataSize());
 }
 
-bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out,
-                          const std::vector<juce::MemoryBlock>* checked)
+bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out, CheckedZip* checked)
 {
     out.reset();
     const auto* entry = zip.getEntry (index);
@@ -47,29 +47,40 @@ bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::Mem
     if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > maxBytes)
         return false;
 
-    // An entry the check kept is taken as it was checked; any other is read again.
-    if (const auto* kept = checkedZipEntry (zip, index, checked))
-    {
-        // An empty entry stays as reset: JUCE's copy of an empty block hands memcpy a null pointer.
-        if (kept->getSize() > 0)
-            out = *kept;
+    // Sized by the directory, which was just checked against the limit.
+    juce::MemoryBlock bytes ((size_t) entry->uncompressedSize);
+    size_t length = 0;
 
-        return true;
-    }
+    if (! readZipEntryInto (zip, index, (int) entry->uncompressedSize, static_cast<uint8_t*> (bytes.getData()), length, checked))
+        return false;
 
-    const auto length = (size_t) entry->uncompressedSize;
+    out.swapWith (bytes);
+    return true;
+}
+
+bool readZipEntryInto (juce::ZipFile& zip, int index, int maxBytes, uint8_t* buffer, size_t& length, CheckedZip* checked)
+{
+    length = 0;
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > maxBytes)
+        return false;
+
+    if (checked != nullptr)
+        return checked->take (index, maxBytes, buffer, length) == CheckedZip::Taken::whole;
+
+    const auto size = (size_t) entry->uncompressedSize;
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
     if (in == nullptr)
         return false;
 
-    juce::MemoryBlock bytes (length);
     size_t filled = 0;
 
     // Decompressing streams may hand out less than asked for in one call.
-    while (filled < length)
+    while (filled < size)
     {
-        const auto got = in->read (static_cast<char*> (bytes.getData()) + filled, (int) (length - filled));
+        const auto got = in->read (buffer + filled, (int) (size - filled));
 
         if (got <= 0)
             return false;
@@ -77,19 +88,27 @@ bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::Mem
         filled += (size_t) got;
     }
 
-    out.swapWith (bytes);
+    length = size;
     return true;
 }
 
-const juce::MemoryBlock* checkedZipEntry (juce::ZipFile& zip, int index, const std::vector<juce::MemoryBlock>* checked)
+std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes)
 {
-    const auto* entry = zip.getEntry (index);
+    std::array<int, 128> chosen;
+    chosen.fill (-1);
 
-    if (entry == nullptr || checked == nullptr || checked->size() != (size_t) zip.getNumEntries()
-         || (juce::int64) (*checked)[(size_t) index].getSize() != entry->uncompressedSize)
-        return nullptr;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
 
-    return &(*checked)[(size_t) index];
+        // The name only picks the slot; it is never used as a path.
+        const auto slot = entry != nullptr ? slotFromEntryName (entry->filename, prefix, kind) : -1;
+
+        if (slot >= 0 && entry->uncompressedSize >= 0 && entry->uncompressedSize <= maxBytes)
+            chosen[(size_t) slot] = i;
+    }
+
+    return chosen;
 }
 
 namespace
@@ -110,8 +129,7 @@ int findZipEntry (juce::ZipFile& zip, const juce::String& name)
     return -1;
 }
 
-juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip, int maxBytes,
-                               const std::vector<juce::MemoryBlock>* checked)
+juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip, int maxBytes, CheckedZip* checked)
 {
     const auto index = findZipEntry (zip, prefix + name);
     juce::MemoryBlock bytes;
@@ -125,26 +143,28 @@ juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::Zip
 }
 
 void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
-                           juce::ZipFile& zip, void* buffer, unsigned capacity,
-                           const std::vector<juce::MemoryBlock>* checked)
+                           juce::ZipFile& zip, void* buffer, unsigned capacity, CheckedZip* checked)
 {
     if (length == nullptr || buffer == nullptr)
         return;
 
     const auto fullName = prefix + name;
     const auto limit = (int) juce::jmin (capacity, (unsigned) std::numeric_limits<int>::max());
+    int last = -1;
 
+    // Only the last entry that fits is read: it would replace any before it.
     for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        juce::MemoryBlock bytes;
+        if (entryIsNamed (zip, i, fullName.toRawUTF8()) && zip.getEntry (i)->uncompressedSize <= limit)
+            last = i;
 
-        // Read whole before copying: a short or oversized entry never touches the buffer.
-        if (! entryIsNamed (zip, i, fullName.toRawUTF8()) || ! readZipEntryLimited (zip, i, limit, bytes, checked))
-            continue;
+    juce::MemoryBlock bytes;
 
-        if (bytes.getSize() > 0)
-            std::memcpy (buffer, bytes.getData(), bytes.getSize());
+    // Read whole before copying: a short entry never touches the buffer.
+    if (last < 0 || ! readZipEntryLimited (zip, last, limit, bytes, checked))
+        return;
 
-        *length = (unsigned) bytes.getSize();
-    }
+    if (bytes.getSize() > 0)
+        std::memcpy (buffer, bytes.getData(), bytes.getSize());
+
+    *length = (unsigned) bytes.getSize();
 }

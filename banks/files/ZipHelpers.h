@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
+class CheckedZip;
+
 /** The zip operations shared by the Tarqatrone bank files and the backup
     files. Every entry is stored uncompressed with the file time zero; entry
     names are the prefix (empty, or a folder name and a slash) followed by the
@@ -26,15 +30,24 @@ bool writeZipFile (juce::String path, juce::ZipFile::Builder& builder);
     out is then empty. The length comes from the archive's directory, so the
     limit is checked before anything is allocated.
 
-    checked, when given, holds the entries' bytes as ZipIntegrity::checkEntries
-    read them from this archive: an entry kept there is taken from there
-    instead of being inflated again. */
+    checked, when given, is the archive (opened over the same bytes as zip)
+    whose entries are checked as they are taken: the entry is read through
+    it, so it is inflated no further than its directory size and a damaged
+    one marks the archive damaged (CheckedZip). */
 bool readZipEntryLimited (juce::ZipFile& zip, int index, int maxBytes, juce::MemoryBlock& out,
-                          const std::vector<juce::MemoryBlock>* checked = nullptr);
+                          CheckedZip* checked = nullptr);
 
-/** The entry's bytes as checked holds them (see readZipEntryLimited), or
-    nullptr when they are not kept there. */
-const juce::MemoryBlock* checkedZipEntry (juce::ZipFile& zip, int index, const std::vector<juce::MemoryBlock>* checked);
+/** The same into a buffer of the caller's that holds at least maxBytes, so
+    that one buffer serves a run of large entries (each fresh block of
+    memory costs its first touch); length gets the entry's size. */
+bool readZipEntryInto (juce::ZipFile& zip, int index, int maxBytes, uint8_t* buffer, size_t& length,
+                       CheckedZip* checked = nullptr);
+
+/** For every slot 0..127, the last entry named prefix, kind and two
+    hexadecimal digits of that slot (see slotFromEntryName) whose size is at
+    most maxBytes, or -1. A later entry for a slot replaces an earlier one,
+    so these are the only entries of a bank that are read. */
+std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes);
 
 /** Index of the first entry named exactly name, compared byte by byte (an
     archive's names need not be valid UTF-8, and JUCE's string code can read
@@ -46,13 +59,13 @@ int findZipEntry (juce::ZipFile& zip, const juce::String& name);
     it is longer than maxBytes, cannot be read whole or is not well-formed
     UTF-8. checked as for readZipEntryLimited. */
 juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
-                               int maxBytes = 1024 * 1024, const std::vector<juce::MemoryBlock>* checked = nullptr);
+                               int maxBytes = 1024 * 1024, CheckedZip* checked = nullptr);
 
-/** For every entry named prefix + name, in archive order (the last one
-    wins), sets *length to its size and reads it into buffer. An entry longer
-    than capacity, or one that cannot be read whole, is skipped and leaves
-    both as they were, so the buffer is never overrun. checked as for
-    readZipEntryLimited. */
+/** Of the entries named prefix + name, the last one that fits in capacity
+    wins: length is set to its size and it is read into buffer. An entry
+    longer than capacity is skipped (so the buffer is never overrun), and
+    when none fits, or the one that does cannot be read whole, both stay as
+    they were. checked as for readZipEntryLimited. */
 void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
                            juce::ZipFile& zip, void* buffer, unsigned capacity,
-                           const std::vector<juce::MemoryBlock>* checked = nullptr);
+                           CheckedZip* checked = nullptr);

@@ -2,8 +2,6 @@
 
 #include "banks/files/BankFileSupport.h"
 
-#include <zlib.h>
-
 namespace ZipIntegrity
 {
 namespace
@@ -12,19 +10,11 @@ namespace
     constexpr uint32_t directoryEntrySignature = 0x02014b50;
     constexpr uint32_t localEntrySignature = 0x04034b50;
     constexpr int directoryEntryBytes = 46;
-    constexpr int firstBlockBytes = 2 * 1024 * 1024;
 
     uint16_t readUInt16LE (const uint8_t* bytes) noexcept
     {
         return (uint16_t) (bytes[0] | (bytes[1] << 8));
     }
-
-    struct DirectoryEntry
-    {
-        juce::MemoryBlock name;
-        uint32_t crc = 0;
-        juce::int64 uncompressedSize = 0;
-    };
 
     /** Reads up to numBytes at position; fewer when the stream ends. */
     juce::MemoryBlock readAt (juce::InputStream& in, juce::int64 position, juce::int64 numBytes)
@@ -180,25 +170,6 @@ namespace
         return true;
     }
 
-    /** The directory's entries as JUCE's reader lists them. */
-    std::vector<DirectoryEntry> readDirectory (juce::InputStream& in)
-    {
-        std::vector<DirectoryEntry> entries;
-        int numEntries = 0;
-        const auto start = findDirectory (in, numEntries);
-
-        forEachListedEntry (in, start, numEntries, [&entries] (const uint8_t* entry, size_t, uint16_t nameBytes)
-        {
-            DirectoryEntry found;
-            found.name = juce::MemoryBlock (entry + directoryEntryBytes, nameBytes);
-            found.crc = readUInt32LE (entry + 16);
-            found.uncompressedSize = readUInt32LE (entry + 24);
-            entries.push_back (std::move (found));
-        });
-
-        return entries;
-    }
-
     /** How far into the archive JUCE's reader must see, so that it reads the
         directory at start (with numEntries entries) and the entries it lists
         as it does in the whole archive, or -1 when only the whole archive
@@ -242,103 +213,29 @@ namespace
 
         return listed ? end : -1;
     }
-
-    /** True when the entry delivers exactly its size with the expected CRC-32;
-        bytes then holds them. The size was capped before anything is read. */
-    bool entryIsSound (juce::ZipFile& zip, int index, const DirectoryEntry& expected, juce::MemoryBlock& bytes)
-    {
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-
-        if (in == nullptr)
-            return false;
-
-        const auto length = (size_t) expected.uncompressedSize;
-        size_t filled = 0;
-
-        // Memory grows with the bytes that arrive, not with what the directory
-        // claims, beyond the size of a whole bank file: one block for such an
-        // entry instead of a block copied at every doubling.
-        bytes.setSize (juce::jmin (length, (size_t) firstBlockBytes));
-
-        // Decompressing streams may hand out less than asked for in one call.
-        while (filled < length)
-        {
-            const auto wanted = juce::jmin ((size_t) 65536, length - filled);
-
-            if (bytes.getSize() < filled + wanted)
-                bytes.setSize (juce::jmin (length, juce::jmax (bytes.getSize() * 2, filled + wanted)));
-
-            const auto got = in->read (static_cast<uint8_t*> (bytes.getData()) + filled, (int) wanted);
-
-            if (got <= 0)
-                return false;
-
-            filled += (size_t) got;
-        }
-
-        const auto* data = static_cast<const uint8_t*> (bytes.getData());
-        return (uint32_t) ::crc32 (::crc32 (0L, Z_NULL, 0), data, (uInt) length) == expected.crc;
-    }
 }
 
-bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry,
-                   std::vector<juce::MemoryBlock>* contents)
+std::vector<DirectoryEntry> readDirectory (juce::InputStream& archive)
 {
-    damagedEntry = {};
+    std::vector<DirectoryEntry> entries;
+    int numEntries = 0;
+    const auto start = findDirectory (archive, numEntries);
+    entries.reserve ((size_t) numEntries);
 
-    if (contents != nullptr)
-        contents->clear();
-
-    const auto directory = readDirectory (archive);
-
-    if ((int) directory.size() != zip.getNumEntries())
-        return false;
-
-    juce::int64 total = 0;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    forEachListedEntry (archive, start, numEntries, [&entries, start] (const uint8_t* entry, size_t at, uint16_t nameBytes)
     {
-        // Both readers must see the same entries, or what is checked is not what is read.
-        const auto& expected = directory[(size_t) i];
+        DirectoryEntry found;
+        found.nameOffset = start + (juce::int64) at + directoryEntryBytes;
+        found.nameBytes = nameBytes;
+        found.method = readUInt16LE (entry + 10);
+        found.crc = readUInt32LE (entry + 16);
+        found.compressedSize = readUInt32LE (entry + 20);
+        found.uncompressedSize = readUInt32LE (entry + 24);
+        found.localOffset = readUInt32LE (entry + 42);
+        entries.push_back (std::move (found));
+    });
 
-        if (expected.uncompressedSize != zip.getEntry (i)->uncompressedSize)
-            return false;
-
-        total += expected.uncompressedSize;
-
-        if (total > maxContentBytes)
-            return false;
-    }
-
-    std::vector<juce::MemoryBlock> checked ((size_t) zip.getNumEntries());
-    size_t kept = 0;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        auto& bytes = checked[(size_t) i];
-
-        if (! entryIsSound (zip, i, directory[(size_t) i], bytes))
-        {
-            const auto& name = directory[(size_t) i].name;
-
-            // The name is shown to the user, so only well-formed text is taken.
-            if (isWellFormedUtf8 (name.getData(), name.getSize()))
-                damagedEntry = textOfWellFormedUtf8 (name.getData(), name.getSize());
-
-            return false;
-        }
-
-        // Kept for the caller up to a bound; an entry not kept is read again if it is needed at all.
-        if (contents != nullptr && kept + bytes.getSize() <= maxKeptBytes)
-            kept += bytes.getSize();
-        else
-            bytes.reset();
-    }
-
-    if (contents != nullptr)
-        contents->swap (checked);
-
-    return true;
+    return entries;
 }
 
 bool mayHaveDirectory (juce::InputStream& archive)
@@ -432,8 +329,13 @@ std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size)
 
 juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)
 {
+    return damagedFileReasonText (path, damagedEntry.isNotEmpty() ? "its entry \"" + damagedEntry + "\" fails its checksum"
+                                                                  : juce::String ("one of its entries fails its checksum"));
+}
+
+juce::String damagedFileReasonText (const juce::String& path, const juce::String& reason)
+{
     const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
-    const auto what = damagedEntry.isNotEmpty() ? " (its entry \"" + damagedEntry + "\" fails its checksum)" : juce::String();
-    return "The file " + name + " is damaged" + what + ".";
+    return "The file " + name + " is damaged (" + reason + ").";
 }
 }

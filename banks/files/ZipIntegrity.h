@@ -2,33 +2,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-/** Checks that a zip archive's entries are what its central directory says.
-    JUCE's reader does not look at an entry's CRC-32, so a damaged entry of a
-    bank or backup file would load as patch data and could reach a unit. */
+/** How the program finds its way in zip archives that come from outside:
+    their central directory as JUCE's reader lists it, and the part of an
+    archive that reader needs. Entries are read and checked by CheckedZip. */
 namespace ZipIntegrity
 {
-    /** Largest total of entry sizes that is checked; a real backup holds a few
-        megabytes. An archive that claims more is treated as damaged. */
-    constexpr juce::int64 maxContentBytes = 128 * 1024 * 1024;
+    /** One entry of an archive's central directory. */
+    struct DirectoryEntry
+    {
+        juce::int64 nameOffset = 0;           // of its name's bytes in the archive
+        uint16_t nameBytes = 0;
+        uint16_t method = 0;                  // 0 stored; JUCE inflates any other
+        uint32_t crc = 0;
+        juce::int64 compressedSize = 0;
+        juce::int64 uncompressedSize = 0;
+        juce::int64 localOffset = 0;          // of the entry's local header
+    };
 
-    /** Most bytes of checked entries handed back to a caller that keeps them. */
-    constexpr size_t maxKeptBytes = 16 * 1024 * 1024;
-
-    /** Reads the archive's central directory (as JUCE's reader finds it) and
-        reads every entry of zip, which must be opened over the same archive:
-        each must deliver as many bytes as the directory says, with the
-        directory's CRC-32. True when all entries are sound; otherwise false
-        with damagedEntry naming the first bad one (empty when the directory
-        itself does not match or the archive claims too much).
-
-        When contents is given it receives the entries' bytes as they were
-        checked, one block per entry index, so the caller need not inflate
-        them again (see readZipEntryLimited); entries beyond maxKeptBytes are
-        left empty there. It is emptied on false. */
-    bool checkEntries (juce::InputStream& archive, juce::ZipFile& zip, juce::String& damagedEntry,
-                       std::vector<juce::MemoryBlock>* contents = nullptr);
+    /** The entries of the archive's central directory, found and listed as
+        JUCE's reader finds and lists them (the end record searched back from
+        the end, at most as many entries as it gives, up to the first that
+        does not fit). */
+    std::vector<DirectoryEntry> readDirectory (juce::InputStream& archive);
 
     /** False when the archive cannot have a central directory for JUCE's
         reader: no end-of-directory signature lies in the part of it that the
@@ -56,4 +55,7 @@ namespace ZipIntegrity
     /** The sentence that names a damaged file and its bad entry, when known:
         "The file x.tarqa is damaged (its entry "0aPad.patch" fails its checksum)." */
     juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry);
+
+    /** The same with what is wrong in words: "The file x.tarqa is damaged (reason)." */
+    juce::String damagedFileReasonText (const juce::String& path, const juce::String& reason);
 }

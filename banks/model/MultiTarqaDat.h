@@ -40,9 +40,8 @@ public:
     bool saveToFile (juce::String path);
 
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    /** checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix,
-                        const std::vector<juce::MemoryBlock>* checked = nullptr);
+    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited). */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr);
     int writeMordaBank (juce::OutputStream& out);
     int readMordaBank (juce::InputStream& in);
 

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
+class CheckedZip;
+
 /** A single bank held in memory (bank files, the clipboard, template and
     backup banks), for both instrument lines. About one megabyte: allocate on
     the heap. */
@@ -43,9 +45,8 @@ public:
 
     // Tarqatrone zip form (entries under a prefix, so backups can nest banks).
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    /** checked: the entries as ZipIntegrity::checkEntries read them, if it did. */
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix,
-                        const std::vector<juce::MemoryBlock>* checked = nullptr);
+    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited). */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr);
 
     // Mordatrone binary form.
     int writeMordaBank (juce::OutputStream& out);

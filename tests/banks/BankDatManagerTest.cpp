@@ -371,10 +371,10 @@ TEST_P (UnreadableBankFile, IsShownReadOnlyAndNoEditWritesIt)
     const auto pane = open (kind, file);
     ASSERT_GE (pane, 0);
     EXPECT_TRUE (manager->isPaneReadOnly (pane));
-    // No Mordatrone bank starts so; a Tarqatrone file without the zip mark cannot be read at all.
-    const auto refusal = isMorda (kind) ? BankEditTexts::damaged (BankFileCheck::problemText (file.getFullPathName(),
-                                                                                               "is not a Mordatrone bank file"))
-                                        : BankEditTexts::unreadable (file.getFullPathName());
+    // No Mordatrone bank starts so, and no Tarqatrone bank without the zip mark.
+    const auto refusal = BankEditTexts::damaged (BankFileCheck::problemText (file.getFullPathName(),
+                                                                              isMorda (kind) ? juce::String ("is not a Mordatrone bank file")
+                                                                                             : BankFileCheck::notZipProblem()));
     EXPECT_EQ (status.take(), said (refusal));
 
     const std::vector<std::function<void()>> edits {

@@ -3,6 +3,7 @@
 
 #include "banks/manager/BankEditTexts.h"
 #include "banks/files/BankFileSupport.h"
+#include "banks/files/CheckedZip.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/ZipHelpers.h"
 #include "banks/files/ZipIntegrity.h"
@@ -71,12 +72,18 @@ namespace
         return archiveOf (builder);
     }
 
-    bool check (const juce::MemoryBlock& archive, juce::String& damaged)
+    /** Takes every entry of the archive through CheckedZip; the damage text of file "x", empty when all are sound. */
+    juce::String damageOf (const juce::MemoryBlock& archive)
     {
-        juce::MemoryInputStream in (archive, false);
-        juce::ZipFile zip (in);
-        juce::MemoryInputStream again (archive, false);
-        return ZipIntegrity::checkEntries (again, zip, damaged);
+        CheckedZip checked (archive.getData(), archive.getSize(), 1 << 30);
+
+        for (int i = 0; checked.getZip() != nullptr && i < checked.getZip()->getNumEntries(); ++i)
+        {
+            juce::MemoryBlock bytes;
+            checked.take (i, 1 << 30, bytes);
+        }
+
+        return checked.damageText ("x");
     }
 }
 
@@ -85,29 +92,27 @@ TEST (DamagedArchive, EveryEntryIsCheckedAgainstTheDirectory)
     for (int compression : { 0, 9 })
     {
         SCOPED_TRACE (compression);
-        juce::String damaged = "x";
         auto archive = tarqaBankArchive (compression);
-        EXPECT_TRUE (check (archive, damaged));
-        EXPECT_TRUE (damaged.isEmpty());
+        EXPECT_EQ (damageOf (archive), "");
 
         const auto name = firstEntryName (archive);
         auto flipped = archive;
         damageFirstEntry (flipped, compression == 0 ? 40 : 4);
-        EXPECT_FALSE (check (flipped, damaged));
-        EXPECT_EQ (damaged, name);
+        EXPECT_EQ (damageOf (flipped), ZipIntegrity::damagedFileText ("x", name));
 
-        // A directory that claims more bytes than the entry delivers.
-        auto stretched = archive;
-        stretchFirstEntrySize (stretched, 100);
-        EXPECT_FALSE (check (stretched, damaged));
-        EXPECT_EQ (damaged, name);
+        // A directory that claims more bytes than the entry delivers, and fewer.
+        for (int64_t extra : { 100, -100 })
+        {
+            auto stretched = archive;
+            stretchFirstEntrySize (stretched, (uint32_t) extra);
+            EXPECT_EQ (damageOf (stretched), ZipIntegrity::damagedFileText ("x", name)) << extra;
+        }
     }
 
     // An archive without entries, and bytes that are no archive, have nothing damaged in them.
     juce::ZipFile::Builder empty;
-    juce::String damaged;
-    EXPECT_TRUE (check (archiveOf (empty), damaged));
-    EXPECT_TRUE (check (juce::MemoryBlock ("not a zip", 9), damaged));
+    EXPECT_EQ (damageOf (archiveOf (empty)), "");
+    EXPECT_EQ (damageOf (juce::MemoryBlock ("not a zip", 9)), "");
 }
 
 TEST (DamagedArchive, OnlyArchivesWithoutADirectoryForJuceAreSeenAsSuch)

@@ -155,20 +155,23 @@ TEST (ExtensionAmplification, OneBlockForEverySlotIsRefusedBeforeAnythingIsCopie
 TEST (ExtensionAmplification, BanksWithTheirOwnBlocksKeepThemAll)
 {
     ScopedLine line (true);
-    const auto file = bankWithDistinctExtensions (6048);
+    // Every patch with a block as large as a bank allows on average.
+    const uint32_t extraBytes = (uint32_t) MordaBankFormat::extensionAllowanceBytes - 12;
+    const auto file = bankWithDistinctExtensions (extraBytes);
+    EXPECT_EQ ((juce::int64) file.size(), MordaBankFormat::maxSingleBankBytes);
     auto bank = std::make_unique<TarqaDat>();
     juce::int64 extensionBytes = 0;
     ASSERT_EQ (readCountingExtensions (*bank, file, extensionBytes), 0);
-    EXPECT_EQ (extensionBytes, 128 * 6048);
+    EXPECT_EQ (extensionBytes, 128 * (juce::int64) extraBytes);
     EXPECT_LE (extensionBytes, (juce::int64) file.size());
     EXPECT_TRUE (bank->isFull());
 
     for (int slot : { 0, 77, 127 })
     {
-        const auto expected = makeExtension (slot, 6048);
+        const auto expected = makeExtension (slot, extraBytes);
         ASSERT_TRUE (bank->extensions[slot].isPresent());
-        EXPECT_EQ (bank->extensions[slot].blockLength, 6060u);
-        EXPECT_EQ (std::memcmp (bank->extensions[slot].extra.get(), expected.extra.get(), 6048), 0);
+        EXPECT_EQ (bank->extensions[slot].blockLength, extraBytes + 12);
+        EXPECT_EQ (std::memcmp (bank->extensions[slot].extra.get(), expected.extra.get(), extraBytes), 0);
     }
 }
 

@@ -336,14 +336,22 @@ TEST_P (BackupFiles, FailedWriteReportsItAndKeepsTheOldFile)
 //==============================================================================
 namespace
 {
-    /** A change to the entries of a good backup, and whether the result must still be read. */
+    /** A change to the entries of a good backup, and whether the result must
+        still be read; refusal is what the refusing sentence says is wrong. */
     struct BrokenBackup
     {
         const char* name;
         std::function<void (Entries&, bool morda)> damage;
         bool accepted;
         std::function<void (UnitBackupImage& good, UnitBackupImage& read, bool morda)> check;
+        const char* refusal = "";
     };
+
+    /** Every bank and multi bank, the favourites, tables and phrase are those of good. */
+    void expectWholeImage (UnitBackupImage& good, UnitBackupImage& read, bool)
+    {
+        expectSameImage (good, read);
+    }
 
     juce::MemoryBlock bytesOfSize (size_t size)
     {
@@ -428,31 +436,21 @@ namespace
           [] (Entries& e, bool) { removeEntries (e, [] (auto& n) { return n != "timestamp"; }); },
           true,
           [] (UnitBackupImage&, UnitBackupImage& read, bool) { EXPECT_TRUE (isEmptyImage (read)); } },
-        { "NotAZip",
-          [] (Entries& e, bool) { e.clear(); e.emplace_back ("<raw>", bytesOfSize (5000)); },
-          false, nullptr },
-        { "EmptyArchive",
-          [] (Entries& e, bool) { e.clear(); },
-          false, nullptr },
-        { "BankFileInsteadOfABackup",
-          [] (Entries& e, bool)
+        // Entries no reader of the line takes are left out; the rest is read.
+        { "ForeignEntriesAreLeftOut",
+          [] (Entries& e, bool morda)
           {
-              e.clear();
-              e.emplace_back ("00Patch.patch", bytesOfSize (2786));
-              e.emplace_back ("list.xml", bytesOfSize (10));
+              e.emplace_back ("readme.txt", bytesOfSize (100));
+              e.emplace_back ("__MACOSX/._A", bytesOfSize (50));
+              e.emplace_back (".DS_Store", bytesOfSize (60));
+              e.emplace_back ("sub/", juce::MemoryBlock());
+              e.emplace_back ("microtuning/20", bytesOfSize (10));
+
+              if (! morda)
+                  e.emplace_back ("arpPhrase", bytesOfSize (3000));   // the other line's phrase
           },
-          false, nullptr },
-        { "FavouritesNotXml",
-          [] (Entries& e, bool) { *findEntry (e, "tarqatrone.tarqafav") = bytesOfSize (300); },
-          false, nullptr },
-        { "FavouritesOversized",
-          [] (Entries& e, bool)
-          {
-              const auto text = "<list>" + juce::String::repeatedString ("<patch id=\"0x0101\"/>", 20000) + "</list>";
-              *findEntry (e, "tarqatrone.tarqafav") = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
-          },
-          false, nullptr },
-        { "OtherLinesBackup",
+          true, expectWholeImage },
+        { "OtherLinesEntriesBesideThisLinesBanksAreLeftOut",
           [] (Entries& e, bool morda)
           {
               if (morda)
@@ -460,7 +458,46 @@ namespace
               else
                   e.emplace_back ("M1", bytesOfSize (29));
           },
-          false, nullptr },
+          true, expectWholeImage },
+        { "NotAZip",
+          [] (Entries& e, bool) { e.clear(); e.emplace_back ("<raw>", bytesOfSize (5000)); },
+          false, nullptr, "is not a backup file (it is not a zip archive)" },
+        { "EmptyArchive",
+          [] (Entries& e, bool) { e.clear(); },
+          false, nullptr, "holds nothing of a unit backup" },
+        { "ForeignEntriesOnly",
+          [] (Entries& e, bool) { e.clear(); e.emplace_back ("readme.txt", bytesOfSize (100)); },
+          false, nullptr, "holds nothing of a unit backup" },
+        { "BankFileInsteadOfABackup",
+          [] (Entries& e, bool)
+          {
+              e.clear();
+              e.emplace_back ("00Patch.patch", bytesOfSize (2786));
+              e.emplace_back ("list.xml", bytesOfSize (10));
+          },
+          false, nullptr, "holds a bank, not a unit backup" },
+        { "FavouritesNotXml",
+          [] (Entries& e, bool) { *findEntry (e, "tarqatrone.tarqafav") = bytesOfSize (300); },
+          false, nullptr, "holds a favourites list that cannot be read" },
+        { "FavouritesOversized",
+          [] (Entries& e, bool)
+          {
+              const auto text = "<list>" + juce::String::repeatedString ("<patch id=\"0x0101\"/>", 20000) + "</list>";
+              *findEntry (e, "tarqatrone.tarqafav") = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+          },
+          false, nullptr, "holds a favourites list of more than 1664 patches" },
+        { "OtherLinesBackup",
+          [] (Entries& e, bool morda)
+          {
+              // The favourites and tables stay: both lines' backups have them.
+              removeEntries (e, [] (auto& n) { return ! n.startsWith ("microtuning/") && n != "tarqatrone.tarqafav" && n != "timestamp"; });
+
+              if (morda)
+                  e.emplace_back ("A/00Patch.patch", bytesOfSize (2786));
+              else
+                  e.emplace_back ("M1", bytesOfSize (29));
+          },
+          false, nullptr, "" },
     };
 }
 
@@ -496,9 +533,75 @@ TEST_P (BackupFiles, BrokenBackupsAreRefusedOrReadWithoutHarm)
         EXPECT_EQ (readBack->filePath, file.getFullPathName());
 
         if (! broken.accepted)
+        {
+            // A sentence that names the file and what is wrong.
+            const juce::String otherLine = morda ? "holds a Tarqatrone backup, not a Mordatrone backup"
+                                                 : "holds a Mordatrone backup, not a Tarqatrone backup";
+            const auto refusal = juce::String (broken.refusal).isEmpty() ? otherLine : juce::String (broken.refusal);
+            EXPECT_EQ (readBack->damageText, "The backup file " + file.getFileName() + " " + refusal + ".");
             EXPECT_TRUE (isEmptyImage (*readBack));
-        else if (broken.check)
-            broken.check (*image, *readBack, morda);
+        }
+        else
+        {
+            EXPECT_TRUE (readBack->damageText.isEmpty()) << readBack->damageText;
+
+            if (broken.check)
+                broken.check (*image, *readBack, morda);
+        }
+    }
+}
+
+TEST_P (BackupFiles, FavouritesOfEveryLengthTheReaderTakesComeBackTheSame)
+{
+    fillBank (image->banks[0], 1, 128);
+    const auto path = (temp / "favourites.backup").getFullPathName();
+    const auto write = [&] (const Entries& entries) { writeArchive (temp / "favourites.backup", entries); };
+
+    // Every slot of the 13 banks once, the longest list a unit holds: read,
+    // written again from what was read, and read again the same.
+    for (int id = 0; id < FavFile::maxIds; ++id)
+        image->favourites.ids.push_back ((uint16_t) (FavFile::maxIds - 1 - id));
+
+    ASSERT_TRUE (writeBackupArchive (*image, path));
+    ASSERT_TRUE (readBack->load (path));
+    EXPECT_EQ (readBack->favourites.ids, image->favourites.ids);
+
+    ASSERT_TRUE (writeBackupArchive (*readBack, path));
+    auto third = std::make_unique<UnitBackupImage>();
+    ASSERT_TRUE (third->load (path));
+    EXPECT_EQ (third->favourites.ids, image->favourites.ids);
+
+    // Another writer's roomier layout of as many ids is read the same.
+    juce::MemoryBlock written;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (written));
+    auto entries = zipEntries (written);
+    juce::String roomy = "<list>";
+
+    for (auto id : image->favourites.ids)
+        roomy += "\n    <patch   id = \"" + juce::String::formatted ("0x%04x", id) + "\"   " + juce::String::repeatedString (" ", 70) + "/>";
+
+    roomy += "\n</list>\n";
+    ASSERT_LE (roomy.getNumBytesAsUTF8(), (size_t) BackupFormat::maxFavouritesBytes);
+    *findEntry (entries, BackupFormat::favouritesEntry) = juce::MemoryBlock (roomy.toRawUTF8(), roomy.getNumBytesAsUTF8());
+    write (entries);
+    ASSERT_TRUE (readBack->load (path));
+    EXPECT_EQ (readBack->favourites.ids, image->favourites.ids);
+
+    // One past the limit is never written, and refused on reading with a sentence;
+    // so is a list of 12,000 ids.
+    image->favourites.ids.push_back (0x0281);
+    EXPECT_FALSE (writeBackupArchive (*image, path));
+
+    for (size_t count : { (size_t) FavFile::maxIds + 1, (size_t) 12000 })
+    {
+        SCOPED_TRACE (count);
+        std::vector<uint16_t> ids (count, 0x0281);
+        const auto text = FavFile::toXml (ids);
+        *findEntry (entries, BackupFormat::favouritesEntry) = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        write (entries);
+        EXPECT_FALSE (readBack->load (path));
+        EXPECT_EQ (readBack->damageText, "The backup file favourites.backup holds a favourites list of more than 1664 patches.");
+        EXPECT_TRUE (isEmptyImage (*readBack));
     }
 }
 

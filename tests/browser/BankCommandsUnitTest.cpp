@@ -168,7 +168,7 @@ TEST_P (BankCommandsOnUnit, TheImageIsFreedOnceABackupOrARestoreHasGoneThrough)
 
 TEST_P (BankCommandsOnUnit, BackupThatIsNotReadableIsRefusedBeforeAnythingIsSent)
 {
-    // Another line's backup, a cut-off archive and a bank file under a backup's name.
+    // An archive with nothing of a backup in it and a cut-off archive.
     const bool morda = unit->withUnit ([] (SimulatedInstrument& u) { return u.isMordaLine(); });
     juce::MemoryOutputStream zipBytes;
     {
@@ -188,13 +188,17 @@ TEST_P (BankCommandsOnUnit, BackupThatIsNotReadableIsRefusedBeforeAnythingIsSent
 
     const auto requestsBefore = requestsAfterSettling();
 
-    for (const auto& damaged : { other, cut })
+    // Each refusal says what is wrong with the file.
+    for (const auto& [damaged, wrong] : { std::pair (other, "holds nothing of a unit backup"),
+                                          std::pair (cut, "is cut short or damaged") })
     {
         answer = damaged.getFullPathName();
         texts.clear();
         asked.clear();
         restoreUnit (GetParam().model, {});
-        EXPECT_EQ (texts, juce::StringArray (unreadableBackupText (damaged.getFileName())));
+        const auto reason = "The backup file " + damaged.getFileName() + " " + wrong + ".";
+        EXPECT_EQ (texts, juce::StringArray (unreadableBackupText (damaged.getFileName(), reason)));
+        EXPECT_EQ (texts[0], "Restore failed! " + reason + " Nothing was sent.");
         EXPECT_EQ (asked.size(), 1) << "no YES/NO box for a file that cannot be restored";
     }
 

@@ -209,8 +209,8 @@ void expectHostileSeedHandled (const std::string& target, const Seed& seed, cons
         EXPECT_EQ (openpaths::openSingleBank (*bank, file, morda), -1);
         EXPECT_EQ (countPatches (*bank), 0);
 
-        // A damaged file says what is wrong; a bank whose blocks claim more than its file holds is refused whole.
-        EXPECT_EQ (bank->getDamageText().isEmpty(), seed.name == "shared_extension") << bank->getDamageText();
+        // A damaged file says what is wrong, one whose patches share their extension blocks too.
+        EXPECT_FALSE (bank->getDamageText().isEmpty());
     }
     else if (target == "morda_multi")
     {
