@@ -199,10 +199,11 @@ namespace
                 return;
 
             end = juce::jmax (end, offset + 30);
-            const auto local = readAt (in, offset, 30);
-            const auto* header = static_cast<const uint8_t*> (local.getData());
 
-            if (local.getSize() == 30 && readUInt32LE (header) == localEntrySignature)
+            // Read in place: an archive may list tens of thousands of entries.
+            uint8_t header[30];
+
+            if (in.setPosition (offset) && in.read (header, 30) == 30 && readUInt32LE (header) == localEntrySignature)
             {
                 const auto dataStart = offset + 30 + readUInt16LE (header + 26) + readUInt16LE (header + 28);
 
