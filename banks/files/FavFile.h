@@ -77,9 +77,10 @@ public:
         is written back and read again the same. */
     static constexpr int maxIds = 13 * 128;
 
-    /** The longest XML text of a list that is parsed: up to 128 bytes per
-        id, room for any writer's layout (toXml writes 24). */
-    static constexpr int maxXmlBytes = maxIds * 128;
+    /** The longest XML text of a list that is parsed: up to 160 bytes per
+        id, room for any writer's layout (toXml writes 24). A longer list of
+        short elements is refused by its count of ids. */
+    static constexpr int maxXmlBytes = maxIds * 160;
 
     enum class XmlRead
     {
