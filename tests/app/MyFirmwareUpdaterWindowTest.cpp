@@ -3,7 +3,6 @@
 #include "widgets/CustomDialogComponent.h"
 #include "widgets/SharedLookAndFeels.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
 #include "fakes/FakeCdcPortSource.h"
 #include "firmware/BurnContext.h"
 #include "firmware/FirmwareFileBuilder.h"
@@ -12,6 +11,7 @@
 #include "sim/SimulatedUsbUpdateUnit.h"
 #include "support/Artefacts.h"
 #include "support/DialogHostApp.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 
@@ -96,7 +96,7 @@ namespace
     protected:
         void SetUp() override
         {
-            g_isMordaLine = GetParam();
+            selectLine (GetParam());
             resetSettings();
             createSharedLookAndFeels();
             burnContext().reset();
@@ -119,7 +119,7 @@ namespace
             burnContext().reset();
             deleteSharedLookAndFeels();
             resetSettings();
-            g_isMordaLine = false;
+            selectLine (false);
             folder.deleteRecursively();
         }
 

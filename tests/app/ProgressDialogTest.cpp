@@ -1,7 +1,7 @@
-#include "banks/state/SharedState.h"
 #include "app/ProgressDialog.h"
 #include "app/TransInfo.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 
@@ -22,7 +22,7 @@ struct ClockedDialog
 
 TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
 {
-    g_isMordaLine = false;
+    selectLine (false);
     ClockedDialog clocked;
     auto& dialog = clocked.dialog;
     EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
@@ -133,7 +133,7 @@ TEST (ProgressDialog, Screenshots)
 {
     for (bool morda : { false, true })
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         ClockedDialog clocked;
         auto& dialog = clocked.dialog;
         dialog.show (10);
@@ -152,5 +152,5 @@ TEST (ProgressDialog, Screenshots)
         saveScaledSnapshots (*dialog.getWindow(), juce::String ("progress-window-") + (morda ? "morda" : "tarqa"));
         dialog.close (TransferProgressSink::running);
     }
-    g_isMordaLine = false;
+    selectLine (false);
 }

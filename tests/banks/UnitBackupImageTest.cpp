@@ -189,7 +189,7 @@ namespace
     class BackupFiles : public ::testing::TestWithParam<bool>
     {
     protected:
-        ScopedLine line { GetParam() };
+        LineScope line { GetParam() };
         TempFolder temp;
         std::unique_ptr<UnitBackupImage> image = std::make_unique<UnitBackupImage>();
         std::unique_ptr<UnitBackupImage> readBack = std::make_unique<UnitBackupImage>();
@@ -536,7 +536,7 @@ TEST (BackupTimestamp, LocalTimeWithMillisecondsAndOffset)
 
 TEST (BackupTimestamp, WrittenIntoEveryBackup)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     auto image = std::make_unique<UnitBackupImage>();
     const auto entries = entriesOf (*image);
 
@@ -550,7 +550,7 @@ TEST (BackupTimestamp, WrittenIntoEveryBackup)
 
 TEST (BackupImage, ProgramImageIsResetAndLoadedThroughTheFreeFunctions)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     auto& image = theBackupImage();
     fillWholeImage (image);
@@ -574,7 +574,7 @@ TEST (BackupImage, FactoryBackupsOfBothLinesAreRead)
 
     for (bool morda : { false, true })
     {
-        ScopedLine line (morda);
+        LineScope line (morda);
 
         for (const auto& record : morda ? g_mordaFactoryBackups : g_tarqaFactoryBackups)
         {

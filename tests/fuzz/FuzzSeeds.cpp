@@ -10,6 +10,7 @@
 #include "banks/state/SharedState.h"
 #include "tests/firmware/FirmwareFileBuilder.h"
 #include "tests/support/HostileShapes.h"
+#include "tests/support/LineScope.h"
 
 #include <map>
 #include <memory>
@@ -107,7 +108,7 @@ namespace
     template <class Bank>
     juce::MemoryBlock bankFile (Bank& bank, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         if (morda)
         {
@@ -170,7 +171,7 @@ namespace
 
     juce::MemoryBlock backupFile (UnitBackupImage& image, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         juce::ZipFile::Builder builder;
         image.addArchiveEntries (builder, juce::Time (2024, 0, 1, 12, 0));
         return archiveOf (builder);
@@ -180,7 +181,7 @@ namespace
     {
         std::vector<Seed> seeds;
         auto image = std::make_unique<UnitBackupImage>();
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         // Favourites and tables, one full bank of small patches and two multis.
         image->favourites.ids = { 0x0000, 0x0281, 0x0405, 0x0601 };
@@ -326,7 +327,7 @@ std::vector<Seed> seedsFor (const std::string& target)
     else if (target == "folder_listing")
         seeds = listingSeeds();
 
-    g_isMordaLine = lineSaved;
+    selectLine (lineSaved);
     return seeds;
 }
 

@@ -8,6 +8,7 @@
 #include "OpenPaths.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/MordaBankImage.h"
+#include "tests/support/LineScope.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ class FuzzSeeds : public ::testing::TestWithParam<std::string>
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("seeds", {});
         ASSERT_TRUE (folder.createDirectory());
     }
 
     void TearDown() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         getSettingsFile().deleteFile();
         folder.deleteRecursively();

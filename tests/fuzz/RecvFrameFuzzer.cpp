@@ -3,7 +3,7 @@
 // that slice sequences, reply parsing and head matching are reached too.
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/state/SharedState.h"
+#include "tests/support/LineScope.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, std::size_t size)
 
     // First byte: line, slice size and which requests wait at the head.
     const auto mode = data[0];
-    g_isMordaLine = (mode & 1) != 0;
+    selectLine ((mode & 1) != 0);
     queue.sliceSize = (mode & 2) != 0 ? SysExMessageQueue::serialSliceSize : SysExMessageQueue::midiSliceSize;
     queue.Clear();
     queue.stopped = false;
