@@ -1,5 +1,7 @@
 #include "app/ProgressDialog.h"
 
+#include "widgets/MyAlertLoolAndFeel.h"
+
 namespace
 {
 std::unique_ptr<ProgressDialog> instance;
@@ -66,8 +68,8 @@ void ProgressDialog::show (int queuedTransfers)
     window.reset (options.create());
     window->enterModalState (true, nullptr, false);
 
-    if (windowLook != nullptr)
-        window->setLookAndFeel (windowLook);
+    // The shared alert look, while the editor keeps one (it deletes this window first).
+    window->setLookAndFeel (g_alertLook);
 
     window->setName ("progress");
     window->addComponentListener (this);

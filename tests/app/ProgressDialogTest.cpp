@@ -4,6 +4,8 @@
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
+#include "widgets/MyAlertLoolAndFeel.h"
+#include "widgets/SharedLookAndFeels.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,24 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
         dialog.close (TransferProgressSink::running);
         pumpMessages();
     }
+}
+
+TEST (ProgressDialog, TheWindowTakesTheSharedAlertLook)
+{
+    createSharedLookAndFeels();
+    {
+        ProgressDialog dialog;
+        dialog.show (1);
+        ASSERT_NE (dialog.getWindow(), nullptr);
+        EXPECT_EQ (&dialog.getWindow()->getLookAndFeel(), g_alertLook);
+        EXPECT_EQ (&dialog.getTransInfo()->getBar().getLookAndFeel(), g_alertLook) << "a see-through bar";
+        dialog.update (1, 0, 2);
+        pumpTimerTicks (barTimerMs, 3);
+        saveScaledSnapshots (*dialog.getWindow(), "progress-window-shared-look");
+        dialog.close (TransferProgressSink::running);
+    }
+    deleteSharedLookAndFeels();
+    pumpMessages();
 }
 
 TEST (ProgressDialog, CanBeDeletedWhileItsWindowShows)
