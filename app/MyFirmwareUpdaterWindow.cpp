@@ -188,7 +188,7 @@ MyFirmwareUpdaterWindow::~MyFirmwareUpdaterWindow()
     if (updaterPool != nullptr)
         updaterPool->removeAllJobs (true, -1);
 
-    successBox.reset();
+    closeSuccessBox();
 
     for (auto* button : { &selectFileButton, &startUpdateButton })
         button->setLookAndFeel (nullptr);
@@ -235,12 +235,7 @@ void MyFirmwareUpdaterWindow::handleMessage (const juce::Message& message)
     if (dynamic_cast<const updateDevDisconnectMessage*> (&message) == nullptr)
         return;
 
-    if (successBox != nullptr)
-    {
-        successBox->exitModalState (0);
-        successBox.reset();
-    }
-
+    closeSuccessBox();
     closeCustomDialog (findParentComponentOfClass<CustomDialogComponent>());
 }
 
@@ -464,16 +459,29 @@ void MyFirmwareUpdaterWindow::startSerialWorker()
 
 void MyFirmwareUpdaterWindow::openSuccessBox (std::shared_ptr<std::atomic<bool>> stopWatching)
 {
+    closeSuccessBox();
     stopLastWatch = stopWatching;
     const auto line = LinePolicy::current().displayName();
 
-    successBox = std::make_unique<juce::AlertWindow> ("Success!", "Update complete. Please reboot the " + line + ".",
-                                                      juce::MessageBoxIconType::InfoIcon);
+    successBox = new juce::AlertWindow ("Success!", "Update complete. Please reboot the " + line + ".",
+                                        juce::MessageBoxIconType::InfoIcon);
     successBox->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+    // OK (or Return) only ends the box's modal state; a box the modal manager
+    // did not delete then would stay on the screen, answered and inert.
     successBox->enterModalState (true, juce::ModalCallbackFunction::create ([stopWatching] (int)
     {
         stopWatching->store (true);
-    }), false);
+    }), true);
+}
+
+void MyFirmwareUpdaterWindow::closeSuccessBox()
+{
+    if (auto* box = successBox.getComponent())
+    {
+        box->exitModalState (0);
+        delete box;   // at once, not when the modal manager next runs
+    }
 }
 
 void MyFirmwareUpdaterWindow::setUpdaterProgress (double fraction, const juce::String& text)

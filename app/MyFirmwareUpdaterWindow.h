@@ -71,7 +71,7 @@ public:
     juce::Button& getStartUpdateButton() noexcept       { return startUpdateButton; }
     double getProgressValue() const noexcept            { return progressValue; }
     juce::String getProgressText() const                { return progressText; }
-    juce::AlertWindow* getSuccessBox() const noexcept   { return successBox.get(); }
+    juce::AlertWindow* getSuccessBox() const noexcept   { return successBox.getComponent(); }
     const DatFileTarqa& getPackage() const noexcept     { return *tarqaFile; }
     const DatFileMorda& getContainer() const noexcept   { return *mordaFile; }
 
@@ -85,6 +85,7 @@ private:
     void startUsbWorker (bool noModelReported);
     void startSerialWorker();
     void openSuccessBox (std::shared_ptr<std::atomic<bool>> stopWatching);
+    void closeSuccessBox();
     void addJob (std::function<void()> job);
 
     const LinePolicy& panelLine;
@@ -104,7 +105,9 @@ private:
     juce::ProgressBar progressBar { progressValue };
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::ThreadPool> updaterPool;
-    std::unique_ptr<juce::AlertWindow> successBox;
+    // The modal manager owns the box and deletes it once it is answered;
+    // this only reaches it, to close it first.
+    juce::Component::SafePointer<juce::AlertWindow> successBox;
     juce::Image background;
 
     // One update at a time: a new one first ends the watch of the last.

@@ -49,6 +49,11 @@ LockedNewFile::~LockedNewFile()
         ::close (handle);
 }
 
+bool LockedNewFile::syncToDisk() const
+{
+    return handle >= 0 && ::fsync (handle) == 0 && isStillNamed (handle, file.getFullPathName().toRawUTF8());
+}
+
 bool removeFileUnlessLocked (const juce::File& file)
 {
     const auto path = file.getFullPathName();

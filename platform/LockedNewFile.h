@@ -21,6 +21,11 @@ public:
     bool isLocked() const noexcept              { return handle >= 0; }
     const juce::File& getFile() const noexcept  { return file; }
 
+    /** Syncs what was written to the file (through any handle) to disk; true
+        when that worked and the file under the name is still this locked one
+        (not removed or replaced by another file meanwhile). */
+    bool syncToDisk() const;
+
 private:
     juce::File file;
     int handle = -1;

@@ -63,11 +63,13 @@ struct XlsxLibrary
 
 struct XlsxWorkbook::Impl
 {
+    // The library writes straight into the temporary file of the target's
+    // replacement, which only the commit puts in the target's place.
     explicit Impl (const juce::File& target)
-        : temporary (target, juce::TemporaryFile::useHiddenFile),
+        : replacement (target),
           lib (XlsxLibrary::get()),
-          workbook (lib != nullptr && juce::File::isAbsolutePath (target.getFullPathName())
-                        ? lib->workbook_new (temporary.getFile().getFullPathName().toRawUTF8())
+          workbook (lib != nullptr && replacement.isValid()
+                        ? lib->workbook_new (replacement.getTemporaryFile().getFullPathName().toRawUTF8())
                         : nullptr)
     {
     }
@@ -75,7 +77,7 @@ struct XlsxWorkbook::Impl
     ~Impl()
     {
         // The library writes only on close; an unsaved workbook goes to the
-        // temporary file, which is then removed.
+        // temporary file, which the uncommitted replacement then removes.
         if (workbook != nullptr)
             lib->workbook_close (workbook);
     }
@@ -90,7 +92,7 @@ struct XlsxWorkbook::Impl
         return sheet != nullptr && row >= 0 && column >= 0;
     }
 
-    juce::TemporaryFile temporary;
+    AtomicFile replacement;
     const XlsxLibrary* lib;
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
@@ -189,8 +191,5 @@ bool XlsxWorkbook::save()
 
     // The finished workbook replaces the target as every other file of ours
     // does (links followed, permissions kept, read-only files left alone).
-    juce::MemoryBlock bytes;
-
-    return result == LXW_NO_ERROR && impl->temporary.getFile().loadFileAsData (bytes)
-        && replaceFileAtomically (impl->temporary.getTargetFile(), bytes.getData(), bytes.getSize());
+    return result == LXW_NO_ERROR && impl->replacement.commit();
 }

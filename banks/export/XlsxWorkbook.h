@@ -7,10 +7,11 @@
 /** A thin .xlsx workbook with only what the bank export needs: formats (a font,
     an alignment, an optional solid fill), one sheet, text and number cells,
     merged cells and column widths. Built on libxlsxwriter; nothing of it leaks
-    out of this class. The workbook is written on save() into a hidden file
-    beside the target and then moved over it, so a failed save leaves an
-    earlier file at the target as it was. One object per workbook, used from
-    one thread at a time. */
+    out of this class. The target is replaced as an AtomicFile: the workbook
+    is written on save() into the replacement's hidden temporary file, which
+    then takes the target's place, so a failed save leaves an earlier file at
+    the target as it was. One object per workbook, used from one thread at a
+    time. */
 class XlsxWorkbook
 {
 public:
@@ -23,7 +24,8 @@ public:
 
     enum class Align { general, left, right };   // general: the spreadsheet's own default
 
-    /** Starts a workbook that save() writes to target. */
+    /** Starts a workbook that save() writes to target. It is not valid when
+        target cannot be replaced (a folder, a read-only file, no folder). */
     explicit XlsxWorkbook (const juce::File& target);
 
     /** Discards the workbook when it was not saved. */

@@ -2,10 +2,8 @@
 
 #include "platform/FolderListing.h"
 #include "platform/FolderSync.h"
-#include "platform/LockedNewFile.h"
 
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +15,14 @@ namespace
     // Names already taken are tried again with other digits this many times.
     constexpr int maxNameAttempts = 16;
 
-    /** Removes hidden temporary files that an interrupted replacement of
-        target left beside it; they are never the file itself, so nothing of
-        the user's is touched. The temporary file of a replacement still
-        running, in this process or another, is locked and stays. */
+    // What our temporary files carry between the file's name and the process id, and at the end.
+    constexpr const char* temporaryMark = ".orvek-";
+    constexpr const char* temporaryEnding = ".tmp";
+    constexpr int temporaryHexDigits = 8;
+
+    /** Removes the temporary files that interrupted replacements of target
+        left beside it. Only our own shape is looked at, and a locked file
+        belongs to a replacement still running, so stays. */
     void removeStaleTemporaryFiles (const juce::File& target)
     {
         // Listed without JUCE's iterator, which breaks on a name that is not text.
@@ -29,17 +31,17 @@ namespace
                 removeFileUnlessLocked (file);
     }
 
-    /** A new, locked, hidden temporary file beside target. Its digits carry
-        the process id, so writers in two processes never pick one name. */
+    /** A new, locked, hidden temporary file beside target. The process id in
+        its name keeps writers in two processes off one name. */
     std::unique_ptr<LockedNewFile> createTemporaryFileFor (const juce::File& target)
     {
-        const auto processBits = (juce::uint64) (juce::uint32) ::getpid() << 32;
+        const auto prefix = "." + target.getFileName() + temporaryMark + juce::String ((int) ::getpid()) + "-";
 
         for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
         {
-            const auto digits = juce::String::toHexString ((juce::int64) (processBits | (juce::uint32) juce::Random::getSystemRandom().nextInt()));
-            const auto name = "." + target.getFileNameWithoutExtension() + "_temp" + digits + target.getFileExtension();
-            auto temporary = std::make_unique<LockedNewFile> (target.getSiblingFile (name));
+            const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                    .paddedLeft ('0', temporaryHexDigits);
+            auto temporary = std::make_unique<LockedNewFile> (target.getSiblingFile (prefix + digits + temporaryEnding));
 
             if (temporary->isLocked())
                 return temporary;
@@ -48,18 +50,75 @@ namespace
         return {};
     }
 
-    /** Deletes the temporary file on every early return, before its lock goes. */
-    struct TemporaryFileRemover
+    /** False when target cannot be replaced now: it is a folder, a loop of
+        links, a special or read-only file, or its folder is missing. */
+    bool isReplaceable (const juce::File& target)
     {
-        const juce::File& file;
-        bool isKept = false;
+        if (target.isSymbolicLink() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
+            return false;
 
-        ~TemporaryFileRemover()
-        {
-            if (! isKept)
-                file.deleteFile();
-        }
-    };
+        struct stat old {};
+
+        return ::stat (target.getFullPathName().toRawUTF8(), &old) != 0
+            || (S_ISREG (old.st_mode) && ! isReadOnlyFile (target));
+    }
+}
+
+AtomicFile::AtomicFile (const juce::File& requested)
+{
+    if (requested == juce::File())
+        return;
+
+    // Writing through a link changes the file it points to, as any editor does.
+    target = resolveLinkedFile (requested);
+
+    if (! isReplaceable (target))
+        return;
+
+    removeStaleTemporaryFiles (target);
+    temporary = createTemporaryFileFor (target);
+}
+
+AtomicFile::~AtomicFile()
+{
+    // Removed while still locked, so no cleanup elsewhere can mistake it for stale.
+    if (temporary != nullptr && ! isCommitted)
+        temporary->getFile().deleteFile();
+}
+
+juce::File AtomicFile::getTemporaryFile() const
+{
+    return temporary != nullptr ? temporary->getFile() : juce::File();
+}
+
+bool AtomicFile::commit (bool syncsFolder)
+{
+    if (temporary == nullptr || isCommitted || ! isReplaceable (target) || ! temporary->syncToDisk())
+        return false;
+
+    const auto temporaryPath = temporary->getFile().getFullPathName();
+
+    // The new content keeps the old file's permissions (a private 0600 bank stays private).
+    struct stat old {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &old) == 0
+         && ::chmod (temporaryPath.toRawUTF8(), old.st_mode & 0777) != 0)
+        return false;
+
+    // One rename, so whoever reads the file sees the old bytes or the new,
+    // whole (JUCE's move first deletes a target that is not there yet, which
+    // can be another writer's file that arrived meanwhile).
+    if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    isCommitted = true;
+
+    // The rename is only durable once the folder's entries are on disk; the
+    // new content is in place either way, so a failed sync does not fail the save.
+    if (syncsFolder)
+        syncFolder (target.getParentDirectory());
+
+    return true;
 }
 
 juce::File resolveLinkedFile (const juce::File& target)
@@ -87,55 +146,38 @@ bool isReadOnlyFile (const juce::File& target)
 
 bool isTemporaryFileOf (const juce::File& target, const juce::String& name)
 {
-    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
-    const auto extension = target.getFileExtension();
+    const auto prefix = "." + target.getFileName() + temporaryMark;
 
-    if (! name.startsWith (prefix) || ! name.endsWith (extension))
+    if (! name.startsWith (prefix) || ! name.endsWith (temporaryEnding))
         return false;
 
-    const auto digits = name.substring (prefix.length(), name.length() - extension.length());
-    return digits.isNotEmpty() && digits.length() <= 16 && digits.containsOnly ("0123456789abcdef");
+    // "<process id>-<hex digits>" between them, nothing else.
+    const auto middle = name.substring (prefix.length()).upToLastOccurrenceOf (temporaryEnding, false, false);
+    const auto processId = middle.upToFirstOccurrenceOf ("-", false, false);
+    const auto digits = middle.fromFirstOccurrenceOf ("-", false, false);
+
+    return processId.isNotEmpty() && processId.length() <= 10 && processId.containsOnly ("0123456789")
+        && digits.length() == temporaryHexDigits && digits.containsOnly ("0123456789abcdef");
 }
 
-bool replaceFileAtomically (const juce::File& requested, const void* data, size_t numBytes, bool syncsFolder)
+bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes, bool syncsFolder)
 {
-    if (requested == juce::File() || (data == nullptr && numBytes > 0))
+    if (data == nullptr && numBytes > 0)
         return false;
 
-    // Writing through a link changes the file it points to, as any editor does.
-    const auto target = resolveLinkedFile (requested);
+    AtomicFile file (target);
 
-    if (target.isSymbolicLink() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
+    if (! file.isValid())
         return false;
 
-    struct stat old {};
-    const bool existed = ::stat (target.getFullPathName().toRawUTF8(), &old) == 0;
-
-    if (existed && (! S_ISREG (old.st_mode) || isReadOnlyFile (target)))
-        return false;
-
-    removeStaleTemporaryFiles (target);
-
-    const auto temporary = createTemporaryFileFor (target);
-
-    if (temporary == nullptr)
-        return false;
-
-    const auto& temporaryFile = temporary->getFile();
-    TemporaryFileRemover remover { temporaryFile };
+    const auto temporaryFile = file.getTemporaryFile();
 
     {
-        juce::FileOutputStream out (temporaryFile, 8192);
+        // Unbuffered: the bytes go to the file in one call whose result tells
+        // every failure, and the commit syncs them to disk once.
+        juce::FileOutputStream out (temporaryFile, 0);
 
-        if (out.failedToOpen())
-            return false;
-
-        const bool written = numBytes == 0 || out.write (data, numBytes);
-
-        // flush() also syncs the file to disk; its failures land in the stream's status.
-        out.flush();
-
-        if (! written || out.getStatus().failed())
+        if (out.failedToOpen() || (numBytes > 0 && ! out.write (data, numBytes)))
             return false;
     }
 
@@ -146,22 +188,5 @@ bool replaceFileAtomically (const juce::File& requested, const void* data, size_
     if (::stat (temporaryFile.getFullPathName().toRawUTF8(), &written) != 0 || (size_t) written.st_size != numBytes)
         return false;
 
-    // The new content keeps the old file's permissions (a private 0600 bank stays private).
-    if (existed && ::chmod (temporaryFile.getFullPathName().toRawUTF8(), old.st_mode & 0777) != 0)
-        return false;
-
-    // One rename, so whoever reads the file sees the old bytes or the new,
-    // whole (JUCE's move first deletes a target that is not there yet, which
-    // can be another writer's file that arrived meanwhile).
-    if (::rename (temporaryFile.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    remover.isKept = true;
-
-    // The rename is only durable once the folder's entries are on disk; the
-    // new content is in place either way, so a failed sync does not fail the save.
-    if (syncsFolder)
-        syncFolder (target.getParentDirectory());
-
-    return true;
+    return file.commit (syncsFolder);
 }

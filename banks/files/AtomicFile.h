@@ -1,27 +1,64 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "platform/LockedNewFile.h"
 
-/** Replaces target with the given bytes so that a failure never damages the
-    old file: the bytes go to a hidden temporary file beside the file, which
-    is flushed to disk, read back and compared, given the old file's
-    permissions and only then renamed over it; the folder is synced after the
-    rename.
+#include <juce_core/juce_core.h>
+#include <memory>
+
+/** One replacement of a file in progress, so that a failure never damages
+    the old file: the new content is written into a hidden temporary file of
+    our own beside the file, and commit() puts it in the file's place with
+    one rename. Dropped without a commit, the temporary file goes.
+
+    The temporary file is named ".<file name>.orvek-<process id>-<hex digits>.tmp",
+    a shape no other program's writer uses, and is locked while it lives.
+    Temporary files of that shape that an interrupted earlier replacement of
+    the same file left behind (no lock on them: their writer is gone) are
+    removed first; a locked one belongs to a replacement still running, in
+    this process or another, and stays, and any other program's files are
+    never looked at. Two programs saving one file both succeed, the last
+    rename winning whole.
 
     A symbolic link is followed: the file it points to is replaced and the
-    link stays a link. A read-only file is refused and left as it is. Hidden
-    temporary files that an interrupted earlier replacement of the same file
-    left behind are removed first; the temporary file is locked while it is
-    written, so one that another replacement (in this process or another) is
-    still writing is told apart and left alone, and two programs saving one
-    file both succeed, the last rename winning whole.
+    link stays a link. A read-only file is refused and left as it is. */
+class AtomicFile
+{
+public:
+    /** Starts replacing target; isValid() is false when target is a folder,
+        a read-only file or has no folder, or no temporary file could be made. */
+    explicit AtomicFile (const juce::File& target);
 
-    Returns false (leaving the old file as it was and no temporary file
-    behind) when any step fails, when the file is read-only, when the target
-    is a folder or when the target's folder does not exist.
+    /** Removes the temporary file unless it was committed. */
+    ~AtomicFile();
 
-    A caller that replaces several files in one folder may pass
-    syncsFolder = false and sync the folder once after the last of them. */
+    bool isValid() const noexcept       { return temporary != nullptr; }
+
+    /** Where the new content goes: an empty file, to be opened by its name
+        and written (truncating it is fine; removing or replacing it makes
+        the commit fail, as the lock stays with this file). */
+    juce::File getTemporaryFile() const;
+
+    /** Syncs the temporary file to disk, gives it the old file's permissions
+        and renames it over the file; true when the new content is in place.
+        Fails, leaving the old file as it was, when the file has become a
+        folder or read-only meanwhile, or the temporary file is no longer the
+        one made here. The folder is synced after the rename unless
+        syncsFolder is false (for a caller that replaces several files in one
+        folder and syncs it once after the last). Once only. */
+    bool commit (bool syncsFolder = true);
+
+private:
+    juce::File target;
+    std::unique_ptr<LockedNewFile> temporary;
+    bool isCommitted = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AtomicFile)
+};
+
+/** Replaces target with the given bytes through an AtomicFile (see there);
+    the bytes are checked to be all on disk before the rename. Returns false,
+    leaving the old file as it was and no temporary file behind, when any
+    step fails. */
 bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes,
                             bool syncsFolder = true);
 
@@ -33,6 +70,6 @@ juce::File resolveLinkedFile (const juce::File& target);
     write permission bit, or this process may not write it. */
 bool isReadOnlyFile (const juce::File& target);
 
-/** True when name is a hidden temporary file of a replacement of target
-    (".<name>_temp<hex digits><extension>" beside it). */
+/** True when name is the shape of an AtomicFile's temporary file for target
+    (".<file name>.orvek-<process id>-<hex digits>.tmp" beside it). */
 bool isTemporaryFileOf (const juce::File& target, const juce::String& name);

@@ -4,6 +4,7 @@
 #include "widgets/SharedLookAndFeels.h"
 #include "banks/files/SettingsStore.h"
 #include "fakes/FakeCdcPortSource.h"
+#include "fakes/FakeSysfs.h"
 #include "firmware/BurnContext.h"
 #include "firmware/FirmwareFileBuilder.h"
 #include "platform/CUsbIF.h"
@@ -13,7 +14,9 @@
 #include "support/DialogHostApp.h"
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
+#include "support/PeerInput.h"
 #include "support/Pixels.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +94,17 @@ namespace
 
     std::ostream& operator<< (std::ostream& os, const Box& b)   { return os << b.title << ": " << b.text; }
 
-    class UpdaterPanelTest : public ::testing::TestWithParam<bool>
+    /** The updater panel in its dialog over a main window, with a simulated
+        unit of either line behind it. */
+    class UpdaterPanelFixture : public ::testing::Test
     {
     protected:
+        /** The line under test: false the first (USB), true the second (serial). */
+        virtual bool secondLine() const = 0;
+
         void SetUp() override
         {
-            selectLine (GetParam());
+            selectLine (secondLine());
             resetSettings();
             createSharedLookAndFeels();
             burnContext().reset();
@@ -141,7 +149,7 @@ namespace
         juce::Image snapshot (const juce::String& step)
         {
             const auto picture = dialog->createComponentSnapshot (dialog->getPanelArea(), true, 1.0f);
-            saveTestArtefact (picture, juce::String ("updater-") + (GetParam() ? "morda-" : "tarqa-") + step);
+            saveTestArtefact (picture, juce::String ("updater-") + (secondLine() ? "morda-" : "tarqa-") + step);
             return picture;
         }
 
@@ -189,6 +197,12 @@ namespace
         UsbGate gate { 60 };   // of about 245 data packets in the large package
         std::shared_ptr<FakeCdcPortSource> ports = std::make_shared<FakeCdcPortSource>();
         juce::File folder { juce::File::createTempFile ("updater") };
+    };
+
+    class UpdaterPanelTest : public UpdaterPanelFixture, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        bool secondLine() const override   { return GetParam(); }
     };
 
     Bytes largePackage (PackageBuilder& builder)
@@ -410,3 +424,203 @@ TEST_P (TarqatronePanelTest, APackageWithoutModelSkipsTheCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P (FirstLine, TarqatronePanelTest, ::testing::Values (false));
+
+namespace
+{
+    /** How the user answers the "Success!" box. */
+    enum class Answer { clickOk, pressReturn, unplugUnit };
+
+    std::string answerName (Answer answer)
+    {
+        switch (answer)
+        {
+            case Answer::clickOk:      return "ClickOk";
+            case Answer::pressReturn:  return "Return";
+            case Answer::unplugUnit:   return "Unplug";
+        }
+
+        return {};
+    }
+
+    void PrintTo (Answer answer, std::ostream* os)   { *os << answerName (answer); }
+
+    /** The "Success!" box after a whole update, answered as a user answers
+        it: input through the box's own window, and a unit whose port leaves
+        the device listing. The second line's port is found the way the
+        program finds it outside tests, in a sysfs tree (ORVEK_SYSFS_ROOT),
+        with the simulated unit behind a pseudo-terminal; the first line's
+        unit is plugged in in place of the USB layer. */
+    class SuccessBoxTest : public UpdaterPanelFixture,
+                           public ::testing::WithParamInterface<std::tuple<bool, Answer>>
+    {
+    protected:
+        bool secondLine() const override   { return std::get<0> (GetParam()); }
+
+        void plugIn()
+        {
+            if (! secondLine())
+                return;
+
+            serialUnit = std::make_unique<PtySerialUpdateUnit> ("MRD27");
+            serialUnit->setItems ({});
+            const auto node = juce::String (serialUnit->getDevicePath()).fromFirstOccurrenceOf ("/dev/", false, false);
+            sysfs.addUsbTty ("ttyACM0", "0a67", "8f62", "1-1", "MORDATRONE", node);
+            setCdcPortSource (nullptr);
+        }
+
+        /** The port leaves the listing and the unit ends, as when its cable is pulled. */
+        void unplug()
+        {
+            if (secondLine())
+            {
+                sysfs.removeTty ("ttyACM0");
+                serialUnit->closePort();
+            }
+            else
+            {
+                usbUnit.present = false;
+            }
+        }
+
+        /** What the screen shows over the main window: the window with every
+            window of the program above it, in their order. */
+        void screen (const juce::String& step)
+        {
+            auto& mainWindow = *app->window;
+            const auto area = mainWindow.getScreenBounds();
+            juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+            juce::Graphics g (picture);
+            auto& desktop = juce::Desktop::getInstance();
+            bool aboveMainWindow = false;
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+            {
+                auto* window = desktop.getComponent (i);
+                aboveMainWindow = aboveMainWindow || window == &mainWindow;
+
+                if (aboveMainWindow && window->isVisible() && window->getScreenBounds().intersects (area))
+                    g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds()),
+                                   window->getScreenX() - area.getX(), window->getScreenY() - area.getY());
+            }
+
+            saveTestArtefact (picture, juce::String ("updater-success-box-") + (secondLine() ? "morda-" : "tarqa-")
+                                           + juce::String (answerName (std::get<1> (GetParam()))).toLowerCase() + "-" + step);
+        }
+
+        static bool successBoxOnScreen()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (desktop.getComponent (i)->getName() == "Success!" && desktop.getComponent (i)->isVisible())
+                    return true;
+
+            return false;
+        }
+
+        static juce::Button* findButton (juce::Component& window, const juce::String& text)
+        {
+            for (auto* child : window.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                    return button;
+
+            return nullptr;
+        }
+
+        static float meanBrightness (const juce::Image& picture, juce::Rectangle<int> area)
+        {
+            double sum = 0.0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    sum += picture.getPixelAt (x, y).getPerceivedBrightness();
+
+            return (float) (sum / juce::jmax (1, area.getWidth() * area.getHeight()));
+        }
+
+        FakeSysfs sysfs;
+        ScopedEnvironment sysfsRoot { "ORVEK_SYSFS_ROOT", sysfs.path().c_str() };
+        std::unique_ptr<PtySerialUpdateUnit> serialUnit;
+    };
+}
+
+TEST_P (SuccessBoxTest, OkOrReturnClosesTheBoxAndEndsTheWatchAnUnplugClosesTheDialog)
+{
+    const auto answer = std::get<1> (GetParam());
+    gate.open();
+    auto& updater = open();
+    PackageBuilder package;
+    ContainerBuilder containerBuilder;
+    const auto bytes = secondLine() ? container (containerBuilder) : largePackage (package);
+    load (writeFile (bytes, secondLine() ? "MRD27.firmware" : "update.dat"));
+    plugIn();
+
+    updater.getStartUpdateButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return updater.getSuccessBox() != nullptr; }));
+    EXPECT_TRUE (shown.empty());
+
+    if (secondLine())
+        EXPECT_EQ (serialUnit->image(), bytes);
+    else
+        EXPECT_EQ (usbUnit.flash[0x40020000], package.parts[0].data);
+
+    juce::Component::SafePointer<juce::AlertWindow> box (updater.getSuccessBox());
+    ASSERT_TRUE (box->isShowing());
+    ASSERT_TRUE (box->isCurrentlyModal());
+    auto* ok = findButton (*box, "OK");
+    ASSERT_NE (ok, nullptr);
+    const auto okArea = box->getLocalArea (ok, ok->getLocalBounds()).reduced (4);
+    screen ("1-open");
+
+    switch (answer)
+    {
+        case Answer::clickOk:
+        {
+            // The button lights up under the pointer, and the click goes through.
+            const auto before = box->createComponentSnapshot (box->getLocalBounds());
+            peerinput::moveOnto (*ok);
+            EXPECT_TRUE (ok->isOver());
+            const auto under = box->createComponentSnapshot (box->getLocalBounds());
+            EXPECT_GT (meanBrightness (under, okArea), meanBrightness (before, okArea) + 0.01f);
+            screen ("2-pointer-on-ok");
+            peerinput::click (*ok);
+            break;
+        }
+
+        case Answer::pressReturn:
+            peerinput::pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
+            break;
+
+        case Answer::unplugUnit:
+            unplug();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return ! isOpen(); }));
+            EXPECT_EQ (box, nullptr);
+            EXPECT_FALSE (successBoxOnScreen());
+            EXPECT_EQ (theUpdaterWindow, nullptr);
+            screen ("3-after");
+            return;
+    }
+
+    // The box goes and the watch ends; the panel is ready for another update.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box == nullptr && ! updater.isBusy(); }));
+    EXPECT_FALSE (successBoxOnScreen());
+    EXPECT_TRUE (updater.getStartUpdateButton().isEnabled());
+    EXPECT_TRUE (dialog->getCloseButton()->isEnabled());
+    screen ("3-after");
+
+    // Nothing watches any more: the unplug leaves the dialog open, and its
+    // close button closes it.
+    unplug();
+    pumpMessages();
+    EXPECT_TRUE (isOpen());
+    peerinput::click (*dialog->getCloseButton());
+    EXPECT_FALSE (isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P (BothLinesEveryAnswer, SuccessBoxTest,
+                          ::testing::Combine (::testing::Values (false, true),
+                                              ::testing::Values (Answer::clickOk, Answer::pressReturn, Answer::unplugUnit)),
+                          [] (const auto& info)
+                          {
+                              return (std::get<0> (info.param) ? "Mordatrone" : "Tarqatrone") + answerName (std::get<1> (info.param));
+                          });

@@ -1,5 +1,6 @@
 #include "BankFileTestSupport.h"
 
+#include "banks/export/XlsxWorkbook.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/ZipHelpers.h"
 #include "platform/LockedNewFile.h"
@@ -113,6 +114,16 @@ namespace
                   }
 
                   return bank->saveToFile (target.getFullPathName());
+              } },
+            { "spreadsheet workbook", [] (const juce::File& target)
+              {
+                  XlsxWorkbook book (target);
+                  book.addSheet ("Bank Info");
+
+                  for (int row = 0; row < 128; ++row)
+                      book.writeText (row, 1, "Patch " + juce::String (row), -1);
+
+                  return book.save();
               } },
         };
     }
@@ -285,10 +296,16 @@ TEST (BankFileReplacement, StaleTemporaryFilesOfTheBankAreRemoved)
     const auto target = temp / "Bank 1.tarqa";
     ASSERT_TRUE (target.replaceWithText ("old content"));
 
-    // What interrupted saves of this bank leave behind, and what must stay.
-    const juce::StringArray stale { ".Bank 1_temp1a2b3c.tarqa", ".Bank 1_tempffffffff2.tarqa" };
-    const juce::StringArray others { ".Bank 1_tempnothex.tarqa", ".Bank 2_temp1a2b.tarqa", ".Bank 1_temp1a2b.tarqamulti",
-                                     "Bank 1_temp1a2b.tarqa", "Bank 2.tarqa" };
+    // What interrupted saves of this bank leave behind, and what must stay:
+    // our temporary files of other files, names only like ours, and the
+    // framework's temporary files (".<name>_temp<hex><extension>"), which
+    // other writers use without a lock.
+    const juce::StringArray stale { ".Bank 1.tarqa.orvek-4242-1a2b3c4d.tmp", ".Bank 1.tarqa.orvek-1-ffffffff.tmp" };
+    const juce::StringArray others { ".Bank 1.tarqa.orvek-4242-1a2b3c4.tmp", ".Bank 1.tarqa.orvek-x1-1a2b3c4d.tmp",
+                                     ".Bank 1.tarqa.orvek--1a2b3c4d.tmp", ".Bank 1.tarqa.orvek-4242-1A2B3C4D.tmp",
+                                     ".Bank 2.tarqa.orvek-4242-1a2b3c4d.tmp", ".Bank 1.tarqamulti.orvek-4242-1a2b3c4d.tmp",
+                                     "Bank 1.tarqa.orvek-4242-1a2b3c4d.tmp", ".Bank 1.tarqa.orvek-4242-1a2b3c4d.tmp~",
+                                     ".Bank 1_temp1a2b3c.tarqa", ".Bank 1_tempffffffff.tarqa", "Bank 2.tarqa" };
 
     for (const auto& name : stale)
         ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("half"));
@@ -304,6 +321,20 @@ TEST (BankFileReplacement, StaleTemporaryFilesOfTheBankAreRemoved)
     expected.sort (false);
     EXPECT_EQ (namesIn (temp.folder), expected);
     EXPECT_EQ (fileBytes (target), bytes);
+}
+
+TEST (BankFileReplacement, TemporaryFileCarriesTheFileNameAndTheProcess)
+{
+    TempFolder temp;
+    const auto target = temp / "Bank 1.tarqa";
+    AtomicFile file (target);
+    ASSERT_TRUE (file.isValid());
+
+    const auto name = file.getTemporaryFile().getFileName();
+    EXPECT_TRUE (name.startsWith (".Bank 1.tarqa.orvek-" + juce::String ((int) ::getpid()) + "-")) << name;
+    EXPECT_TRUE (isTemporaryFileOf (target, name)) << name;
+    EXPECT_TRUE (file.getTemporaryFile().existsAsFile());
+    EXPECT_FALSE (removeFileUnlessLocked (file.getTemporaryFile())) << "locked while it lives";
 }
 
 TEST (BankFileReplacement, KilledSavesLeaveAWholeFileAndTheirTemporariesGoWithTheNextSave)
@@ -410,8 +441,8 @@ TEST (BankFileReplacement, CleanupTakesOnlyTemporaryFilesThatNoWriterHolds)
 {
     TempFolder temp;
     const auto target = temp / "held.tarqa";
-    const auto live = temp / ".held_temp1a2b3c.tarqa";
-    const auto stale = temp / ".held_temp4d5e6f.tarqa";
+    const auto live = temp / ".held.tarqa.orvek-4242-001a2b3c.tmp";
+    const auto stale = temp / ".held.tarqa.orvek-4242-004d5e6f.tmp";
     ASSERT_TRUE (stale.replaceWithText ("left by a save that was killed"));
 
     {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -199,6 +201,59 @@ TEST_F (SpreadsheetExport, OverwriteQuestionListsExistingWorkbooksOnly)
     EXPECT_EQ (getOverwriteQuestionText (existing),
                "The following file(s) already exists. Do you want to overwrite it(them)?\r\n"
                    + existing[0] + "\r\n" + existing[1] + "\r\n");
+}
+
+TEST_F (SpreadsheetExport, TwoProgramsExportingOneWorkbookAndSavingBanksBesideItAllSucceed)
+{
+    // Every save clears the temporary files that interrupted saves left in
+    // the folder; another program's export or save in progress is never one
+    // of them.
+    const auto bankFile = sheets().getChildFile ("shared.tarqa");
+    const auto bankPath = bankFile.getFullPathName();
+    const auto workbook = sheets().getChildFile ("shared.tarqa_20250101.xlsx");
+    ASSERT_TRUE (juce::File (writeBank ("shared.tarqa")).moveFileTo (bankFile));
+
+    TarqaDat bank;
+    ASSERT_EQ (bank.load (bankPath), 0);
+    ASSERT_TRUE (writeBankWorkbook (bankPath, sheets(), exportDay));   // the library is loaded before the fork
+
+    constexpr int rounds = 40;
+    const auto runRounds = [&]
+    {
+        int failed = 0;
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            failed += writeBankWorkbook (bankPath, sheets(), exportDay) ? 0 : 1;
+            failed += bank.saveToFile (bankPath) ? 0 : 1;
+        }
+
+        return failed;
+    };
+
+    const auto other = ::fork();
+    ASSERT_GE (other, 0);
+
+    if (other == 0)
+        ::_exit (juce::jmin (runRounds(), 255));
+
+    const auto failedHere = runRounds();
+    int status = 0;
+    ASSERT_EQ (::waitpid (other, &status, 0), other);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "exports and saves that failed in the other program";
+    EXPECT_EQ (failedHere, 0);
+
+    juce::StringArray names;
+    for (const auto& file : sheets().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "shared.tarqa", "shared.tarqa_20250101.xlsx" })) << "no temporary file is left";
+
+    const auto content = XlsxContent::read (workbook);
+    EXPECT_TRUE (content.opened);
+    EXPECT_EQ (content.text ("B3"), "Glass Pad");
+    EXPECT_TRUE (content.has ("A130"));
 }
 
 struct ResultCatcher : juce::MessageListener

@@ -66,7 +66,8 @@ TEST_F (Xlsx, FailedSaveIsReportedAndLeavesNoTemporary)
     {
         // The hidden temporary file would go into a folder that is not there.
         XlsxWorkbook book (folder.getChildFile ("missing").getChildFile ("kept.xlsx"));
-        ASSERT_TRUE (book.addSheet ("Bank Info"));
+        EXPECT_FALSE (book.isValid());
+        EXPECT_FALSE (book.addSheet ("Bank Info"));
         EXPECT_FALSE (book.save());
     }
 
@@ -75,9 +76,22 @@ TEST_F (Xlsx, FailedSaveIsReportedAndLeavesNoTemporary)
         const auto blocked = folder.getChildFile ("blocked.xlsx");
         ASSERT_TRUE (blocked.getChildFile ("inside").create());
         XlsxWorkbook book (blocked);
-        ASSERT_TRUE (book.addSheet ("Bank Info"));
+        EXPECT_FALSE (book.isValid());
         EXPECT_FALSE (book.save());
         EXPECT_TRUE (blocked.getChildFile ("inside").existsAsFile());
+    }
+
+    {
+        // The earlier workbook became read-only while this one was built.
+        const auto earlier = folder.getChildFile ("earlier.xlsx");
+        ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+        XlsxWorkbook book (earlier);
+        ASSERT_TRUE (book.addSheet ("Bank Info"));
+        ASSERT_TRUE (earlier.setReadOnly (true));
+        EXPECT_FALSE (book.save());
+        EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+        ASSERT_TRUE (earlier.setReadOnly (false));
+        ASSERT_TRUE (earlier.deleteFile());
     }
 
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 0);
