@@ -3,6 +3,7 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/state/LinePolicy.h"
 #include "banks/export/SpreadsheetExport.h"
+#include "widgets/RepaintBehind.h"
 
 namespace
 {
@@ -29,7 +30,10 @@ void exportBanksToExcel (juce::MessageListener& owner, std::shared_ptr<CommonWai
                                    juce::File (getLastBankExportDir()),
                                    caseBlindPatterns ({ single, multi }));
 
-    if (! bankChooser.browseForMultipleFilesToOpen())
+    const bool banksChosen = bankChooser.browseForMultipleFilesToOpen();
+    repaintAllWindows();
+
+    if (! banksChosen)
         return;
 
     juce::StringArray files;
@@ -44,7 +48,10 @@ void exportBanksToExcel (juce::MessageListener& owner, std::shared_ptr<CommonWai
 
     juce::FileChooser folderChooser ("Select the export path", juce::File (getLastExcelExportDir()));
 
-    if (! folderChooser.browseForDirectory())
+    const bool folderChosen = folderChooser.browseForDirectory();
+    repaintAllWindows();
+
+    if (! folderChosen)
         return;
 
     const auto folder = folderChooser.getResult();

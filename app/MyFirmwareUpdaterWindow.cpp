@@ -2,6 +2,7 @@
 
 #include "widgets/CustomDialogComponent.h"
 #include "widgets/MyFileBrowserLookAndFeel.h"
+#include "widgets/RepaintBehind.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/files/SettingsStore.h"
 #include "banks/state/LinePolicy.h"
@@ -256,6 +257,7 @@ void MyFirmwareUpdaterWindow::chooseFirmwareFile()
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safe = safeThis] (const juce::FileChooser& fc)
     {
+        repaintAllWindows();
         const auto result = fc.getURLResult();
 
         if (safe == nullptr || result.isEmpty())

@@ -1,6 +1,6 @@
 #include "app/ProgressDialog.h"
-
 #include "widgets/MyAlertLoolAndFeel.h"
+#include "widgets/RepaintBehind.h"
 
 namespace
 {
@@ -66,15 +66,22 @@ void ProgressDialog::show (int queuedTransfers)
     // Owned here rather than deleted by the modal manager, so that the window
     // can never outlive the counts its bar reads.
     window.reset (options.create());
-    window->enterModalState (true, nullptr, false);
 
-    // The shared alert look, while the editor keeps one (it deletes this window first).
+    // Dressed and placed before it shows: the shared alert look, while the
+    // editor keeps one (it deletes this window first).
     window->setLookAndFeel (g_alertLook);
 
     window->setName ("progress");
-    window->addComponentListener (this);
-    window->toFront (true);
     window->centreWithSize (windowWidth, windowHeight);
+    window->addComponentListener (this);
+    window->enterModalState (true, nullptr, false);
+
+    // Painted as it shows, not at the next repaint turn: that may wait behind
+    // a long paint of the main window, and until then it shows black.
+    if (auto* peer = window->getPeer())
+        peer->performAnyPendingRepaintsNow();
+
+    window->toFront (true);
 }
 
 void ProgressDialog::update (int remainingTransfers, int pendingBurns, int queuedRequests)
@@ -119,7 +126,9 @@ void ProgressDialog::releaseWindow()
 
     window->removeComponentListener (this);
     window->exitModalState (closedByProgram);
+    const auto area = window->getScreenBounds();
     window = nullptr;
+    repaintBehind (area);
 }
 
 void ProgressDialog::componentVisibilityChanged (juce::Component& component)
@@ -140,4 +149,5 @@ void ProgressDialog::componentBeingDeleted (juce::Component& component)
     window.release();
     transInfo = nullptr;
     state = cancelPressed;
+    repaintBehind (component.getScreenBounds());
 }

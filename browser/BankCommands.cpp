@@ -1,6 +1,7 @@
 #include "BankCommands.h"
 
 #include "widgets/MyAlertWindowLookAndFeel.h"
+#include "widgets/RepaintBehind.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/FactoryFiles.h"
@@ -222,7 +223,9 @@ juce::String chooseSaveFile (const juce::String& title, const juce::String& patt
         return installedDialogs.chooseSaveFile (title, pattern, startFolder);
 
     juce::FileChooser chooser (title, startFolder, pattern, true);
-    return chooser.browseForFileToSave (true) ? localPathOf (chooser) : juce::String();
+    const bool chosen = chooser.browseForFileToSave (true);
+    repaintAllWindows();
+    return chosen ? localPathOf (chooser) : juce::String();
 }
 
 juce::String chooseExistingFile (const juce::String& title, const juce::String& pattern, const juce::File& startFolder)
@@ -231,7 +234,9 @@ juce::String chooseExistingFile (const juce::String& title, const juce::String& 
         return installedDialogs.chooseExistingFile (title, pattern, startFolder);
 
     juce::FileChooser chooser (title, startFolder, pattern, true);
-    return chooser.browseForFileToOpen() ? localPathOf (chooser) : juce::String();
+    const bool chosen = chooser.browseForFileToOpen();
+    repaintAllWindows();
+    return chosen ? localPathOf (chooser) : juce::String();
 }
 
 juce::StringArray chooseImportFiles (const juce::String& pattern, const juce::File& startFolder)
@@ -245,7 +250,10 @@ juce::StringArray chooseImportFiles (const juce::String& pattern, const juce::Fi
     juce::FileChooser chooser (title, startFolder, pattern, true);
     juce::StringArray paths;
 
-    if (chooser.browseForMultipleFilesToOpen())
+    const bool chosen = chooser.browseForMultipleFilesToOpen();
+    repaintAllWindows();
+
+    if (chosen)
         for (const auto& url : chooser.getURLResults())
             paths.add (url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false));
 

@@ -39,9 +39,13 @@ JUCE_IMPLEMENT_SINGLETON (SynthLogFile)
 
 juce::File getSynthLogFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("ORVEK_Manager")
-        .getChildFile ("debug");
+    // Worked out once: finding the application-data folder reads the
+    // desktop's folder settings, too much for every line the receiving
+    // threads log. Whether the folder exists is still asked for every line.
+    static const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                   .getChildFile ("ORVEK_Manager")
+                                   .getChildFile ("debug");
+    return folder;
 }
 
 void SynthLog (const char* format, ...)

@@ -4,6 +4,7 @@
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
+#include "support/ScreenGrab.h"
 #include "widgets/MyAlertLoolAndFeel.h"
 #include "widgets/SharedLookAndFeels.h"
 
@@ -20,6 +21,40 @@ struct ClockedDialog
     juce::int64 nowMs = 0;
     ProgressDialog dialog { [this] { return nowMs; } };
 };
+
+/** A window of the program in one plain colour, in a corner of the screen
+    that the other tests' windows leave free. */
+struct PlainWindow : juce::Component
+{
+    PlainWindow()
+    {
+        setOpaque (true);
+        setBounds (1560, 40, 340, 300);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override   { g.fillAll (colour); }
+
+    const juce::Colour colour { 0xff2e7d32 };
+};
+
+/** What the display shows in an area given in the windows' coordinates. */
+juce::Image onScreen (juce::Rectangle<int> area)
+{
+    return grabScreen (juce::Desktop::getInstance().getDisplays().logicalToPhysical (area));
+}
+
+/** How much of an area of the screen shows a colour, 0 to 1. */
+float shareOnScreen (juce::Rectangle<int> area, juce::Colour colour)
+{
+    const auto picture = onScreen (area);
+    if (! picture.isValid())
+        return 0.0f;
+
+    return (float) pixels::count (picture, picture.getBounds(), pixels::near (colour))
+         / (float) (picture.getWidth() * picture.getHeight());
+}
 }
 
 TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
@@ -173,4 +208,26 @@ TEST (ProgressDialog, Screenshots)
         dialog.close (TransferProgressSink::running);
     }
     selectLine (false);
+}
+
+TEST (ProgressDialog, LeavesNoPictureOnTheScreenWhenItCloses)
+{
+    PlainWindow below;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareOnScreen (below.getScreenBounds(), below.colour) == 1.0f; }));
+
+    ProgressDialog dialog;
+    dialog.show (3);
+    auto* window = dialog.getWindow();
+    window->setTopLeftPosition (below.getScreenPosition() + juce::Point<int> (30, 40));
+    const auto area = window->getScreenBounds();
+
+    // On the screen: the window in its dark background over the plain one.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareOnScreen (area, juce::Colour (0xff212126)) > 0.5f; }));
+    saveTestArtefact (onScreen (below.getScreenBounds()), "progress-window-on-screen");
+
+    // Closed, the window it covered shows again in full, with nothing else
+    // happening that would have it repaint.
+    dialog.close (TransferProgressSink::running);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareOnScreen (area, below.colour) == 1.0f; }, 5000));
+    saveTestArtefact (onScreen (below.getScreenBounds()), "progress-window-closed-on-screen");
 }

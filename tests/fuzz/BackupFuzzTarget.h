@@ -11,8 +11,8 @@
 #include <cstring>
 
 // The backup file of one line, read as Restore reads it: any file may be
-// refused, but one that is read must come back unchanged through our own
-// writer and reader.
+// refused, but one that is read must come back unchanged through the
+// program's backup writer and Restore's read of what it wrote.
 namespace backupfuzz
 {
     [[noreturn]] inline void fail (const char* what)
@@ -37,10 +37,12 @@ namespace backupfuzz
         return true;
     }
 
-    /** Two images per process, built once: the banks make each about 20 MB. */
+    /** Images built once per process (the banks make each about 20 MB): 0
+        for the input, 1 for its round trip, 2 for the favourites' round trip,
+        which never holds a bank (emptying one touches every slot). */
     inline UnitBackupImage& image (int which)
     {
-        static UnitBackupImage* images[2] = { new UnitBackupImage(), new UnitBackupImage() };
+        static UnitBackupImage* images[3] = { new UnitBackupImage(), new UnitBackupImage(), new UnitBackupImage() };
         return *images[which];
     }
 
@@ -62,32 +64,56 @@ namespace backupfuzz
         return total;
     }
 
+    /** A file in the scratch folder with the line's backup ending. */
+    inline juce::File backupFile (const char* stem, bool morda)
+    {
+        return fuzz::scratchFolder().getChildFile (juce::String (stem) + (morda ? ".Mordatronebackup" : ".tarqabackup"));
+    }
+
+    /** Writes image as the program writes a backup (writeBackupArchive) at
+        file and reads it back into again as Restore reads it: what the
+        reader took must be written and taken back. image and again may be one. */
+    inline void writeAndReadBack (UnitBackupImage& image, UnitBackupImage& again, const juce::File& file, bool morda)
+    {
+        selectLine (morda);
+
+        if (! writeBackupArchive (image, file.getFullPathName()))
+            fail ("the writer refused what the reader took");
+
+        if (! openpaths::openBackup (again, file, morda))
+            fail ("refused its own file");
+    }
+
+    /** The favourites list that was read, alone in a backup written and read
+        again: cheap enough for every input that is read. */
+    inline void checkFavouritesRoundTrip (const std::vector<uint16_t>& ids, bool morda)
+    {
+        auto& written = image (2);
+        written.favourites.ids = ids;
+        writeAndReadBack (written, written, backupFile ("favourites", morda), morda);
+
+        if (written.favourites.ids != ids)
+            fail ("favourites");
+    }
+
     inline int runInput (const uint8_t* data, size_t size, bool morda)
     {
         auto& first = image (0);
-        const auto file = fuzz::writeInput (morda ? "input.Mordatronebackup" : "input.tarqabackup", data, size);
+        const auto file = backupFile ("input", morda);
+        fuzz::writeFile (file, data, size);
         // The allowance opens the archive once more; only a build that counts needs it.
         const auto allowed = ORVEK_ALLOCATION_HOOKS ? fuzz::allowedBytesFor ((long long) size + inflatedBytes (data, size)) : 0;
 
-        if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); })
-             || ! fuzz::checksRoundTrip (data, size))
+        if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); }))
             return 0;
 
-        juce::ZipFile::Builder builder;
+        checkFavouritesRoundTrip (first.favourites.ids, morda);
 
-        if (! first.addArchiveEntries (builder, juce::Time (2024, 0, 1, 0, 0)))
-            fail ("write");
-
-        auto& archive = fuzz::keptStream (1);
-        builder.writeToStream (archive, nullptr);
+        if (! fuzz::checksRoundTrip (data, size))
+            return 0;
 
         auto& second = image (1);
-        second.reset();
-        juce::MemoryInputStream back (archive.getData(), archive.getDataSize(), false);
-        juce::ZipFile zipBack (back);
-
-        if (! second.readArchive (zipBack))
-            fail ("refused its own archive");
+        writeAndReadBack (first, second, backupFile ("written", morda), morda);
 
         if (first.favourites.ids != second.favourites.ids)
             fail ("favourites");

@@ -21,4 +21,4 @@ target_link_libraries (fuzz_firmware_container PRIVATE orvek_firmware)
 # Writes the seed files of every target, made by our own writers and the test builders.
 add_executable (fuzz_make_seeds ${CMAKE_CURRENT_LIST_DIR}/make_seeds.cpp ${CMAKE_CURRENT_LIST_DIR}/FuzzSeeds.cpp)
 target_include_directories (fuzz_make_seeds PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries (fuzz_make_seeds PRIVATE orvek_banks orvek_firmware)
+target_link_libraries (fuzz_make_seeds PRIVATE orvek_banks orvek_firmware orvek_link)

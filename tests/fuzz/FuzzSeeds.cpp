@@ -1,6 +1,7 @@
 #include "FuzzSeeds.h"
 
 #include "ListingInput.h"
+#include "ReceivePath.h"
 #include "banks/files/FavFile.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/files/UserFolders.h"
@@ -8,6 +9,8 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/state/SharedState.h"
+#include "link/protocol/SysExCodes.h"
+#include "link/protocol/SysExSlicing.h"
 #include "tests/firmware/FirmwareFileBuilder.h"
 #include "tests/support/HostileShapes.h"
 #include "tests/support/LineScope.h"
@@ -21,6 +24,12 @@ namespace
 {
     // Deep enough to overflow the XML parser's stack in the fuzz build.
     constexpr int quotedLevels = 30000;
+
+    // Bombs: files of at most a megabyte whose entries claim far more. Just
+    // under what the integrity check takes in all, so it inflates them.
+    constexpr juce::int64 bombBytes = 127 * 1024 * 1024;
+    constexpr int bombEntries = 8000;
+    constexpr size_t bombFileBytes = 1000000;
 
     std::vector<uint8_t> randomBytes (int seed, int length)
     {
@@ -68,6 +77,68 @@ namespace
         block.extraLength = extraLength;
         block.extra = std::make_unique<uint8_t[]> (extraLength);
         return block;
+    }
+
+    /** The name of entry i of a zip-based target's bomb: one its reader looks at. */
+    juce::String bombEntryName (const std::string& target, int i)
+    {
+        const auto slot = juce::String::formatted ("%02xBomb%d.patch", i % SlotSize::slotsPerBank, i);
+
+        if (target == "tarqa_multi")
+            return "U_" + slot;
+
+        if (target == "backup_tarqa")
+            return "A/" + slot;
+
+        if (target == "backup_morda")
+        {
+            static const char* const names[] = { "A", "B", "C", "D", "E", "F", "G", "H", "M1", "M2", "M3", "M4", "M5", "arpPhrase" };
+            return i % 2 == 0 ? juce::String (names[(i / 2) % 14]) : juce::String::formatted ("microtuning/%02x", (i / 2) % 32);
+        }
+
+        return slot;
+    }
+
+    juce::MemoryBlock bombArchive (const std::vector<shapes::BombEntry>& entries)
+    {
+        return toBlock (shapes::deflatedArchive (entries));
+    }
+
+    /** The bombs of a zip-based target: deflated zeros in one entry (two for
+        a Mordatrone backup, whose banks are whole files), thousands of tiny
+        entries, and a full bank whose every entry is padded with zeros. */
+    std::vector<Seed> zipBombSeeds (const std::string& target, const juce::MemoryBlock& paddedMordaBank)
+    {
+        using shapes::BombEntry;
+        std::vector<Seed> seeds;
+        std::vector<BombEntry> many;
+
+        for (int i = 0; i < bombEntries; ++i)
+            many.push_back ({ bombEntryName (target, i), { (uint8_t) i }, 0 });
+
+        seeds.push_back ({ "many_entries", bombArchive (many), true });
+
+        if (target == "backup_morda")
+        {
+            seeds.push_back ({ "zeros_entries", bombArchive ({ { "A", {}, bombBytes / 2 }, { "B", {}, bombBytes / 2 } }), true });
+
+            const auto* bank = static_cast<const uint8_t*> (paddedMordaBank.getData());
+            seeds.push_back ({ "padded_bank", bombArchive ({ { "A", { bank, bank + paddedMordaBank.getSize() },
+                                                               bombBytes - (juce::int64) paddedMordaBank.getSize() } }), true });
+            return seeds;
+        }
+
+        seeds.push_back ({ "zeros_entry", bombArchive ({ { bombEntryName (target, 0), {}, bombBytes } }), true });
+
+        std::vector<BombEntry> padded;
+        constexpr auto patchBytesEach = SlotSize::tarqaFilePatch;
+
+        for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+            padded.push_back ({ bombEntryName (target, slot), randomBytes (slot, patchBytesEach),
+                                bombBytes / SlotSize::slotsPerBank - patchBytesEach });
+
+        seeds.push_back ({ "padded_bank", bombArchive (padded), true });
+        return seeds;
     }
 
     /** Fills the given slots of a single bank with patches of both lines. */
@@ -122,6 +193,27 @@ namespace
         return archiveOf (builder);
     }
 
+    /** A bank file with zeros after its records, up to a megabyte. */
+    juce::MemoryBlock paddedFile (juce::MemoryBlock file)
+    {
+        file.setSize (juce::jmax (file.getSize(), bombFileBytes), true);
+        return file;
+    }
+
+    /** A favourites list of 12,000 ids written without layout: within the
+        reader's limit of bytes, though the writer's own form of it is longer. */
+    juce::String longFavouritesText()
+    {
+        juce::MemoryOutputStream text;
+        text << "<list>";
+
+        for (const auto id : longFavouritesIds())
+            text << "<patch id=\"" << juce::String::formatted ("0x%04x", (unsigned int) id) << "\"/>";
+
+        text << "</list>";
+        return text.toUTF8();
+    }
+
     std::vector<Seed> singleBankSeeds (bool morda)
     {
         std::vector<Seed> seeds;
@@ -144,8 +236,14 @@ namespace
         seeds.push_back ({ "pk_only", toBlock ("PK", 2), true });
 
         if (morda)
+        {
             seeds.push_back ({ "shared_extension", toBlock (shapes::sharedExtensionMordaBank (false)), true });
+            seeds.push_back ({ "padded_file", paddedFile (seeds.front().bytes), true });
+            return seeds;
+        }
 
+        const auto bombs = zipBombSeeds ("tarqa_single", {});
+        seeds.insert (seeds.end(), bombs.begin(), bombs.end());
         return seeds;
     }
 
@@ -164,8 +262,14 @@ namespace
         seeds.push_back ({ "full", bankFile (*multi, morda) });
 
         if (morda)
+        {
             seeds.push_back ({ "shared_extension", toBlock (shapes::sharedExtensionMordaBank (true)), true });
+            seeds.push_back ({ "padded_file", paddedFile (seeds.front().bytes), true });
+            return seeds;
+        }
 
+        const auto bombs = zipBombSeeds ("tarqa_multi", {});
+        seeds.insert (seeds.end(), bombs.begin(), bombs.end());
         return seeds;
     }
 
@@ -211,6 +315,17 @@ namespace
         addZipTextEntry (quoted, {}, BackupFormat::favouritesEntry, shapes::quotedClosingTagList (quotedLevels));
         seeds.push_back ({ "quoted_favourites", archiveOf (quoted), true });
 
+        juce::ZipFile::Builder longList;
+        addZipTextEntry (longList, {}, BackupFormat::favouritesEntry, longFavouritesText());
+        seeds.push_back ({ "long_favourites", archiveOf (longList), true });
+
+        // The bombs; a Mordatrone backup's padded bank is a whole bank file of short patches.
+        auto bank = std::make_unique<TarqaDat>();
+        fillSingle (*bank, allSlots(), 24, 100, 900);
+        const auto bombs = zipBombSeeds (morda ? "backup_morda" : "backup_tarqa", bankFile (*bank, true));
+        seeds.insert (seeds.end(), bombs.begin(), bombs.end());
+        selectLine (morda);
+
         if (morda)
         {
             // Every bank and multi bank of the backup points each slot at one
@@ -243,7 +358,8 @@ namespace
 
         return { { "three", toBlock (FavFile::toXml ({ 0x0000, 0x0281, 0x067f })) },
                  { "many", toBlock (FavFile::toXml (many)) },
-                 { "quoted_closing_tag", toBlock (shapes::quotedClosingTagList (quotedLevels)), true } };
+                 { "quoted_closing_tag", toBlock (shapes::quotedClosingTagList (quotedLevels)), true },
+                 { "long_list", toBlock (longFavouritesText()), true } };
     }
 
     std::vector<Seed> settingsSeeds()
@@ -273,6 +389,129 @@ namespace
         ContainerBuilder three;
         three.addEntry ("MRD27").addEntry ("MRDB4", 0).addEntry ("ABCDEFGHIJKLMNOP", 4).addItem (50);
         return { { "one", toBlock (one.build()) }, { "three", toBlock (three.build()) } };
+    }
+
+    /** Replies to the requests waiting at the queue's head, in their order,
+        each naming the arguments of its request. */
+    std::vector<std::vector<uint8_t>> repliesTo (uint8_t argument, bool morda)
+    {
+        const uint8_t bank = argument, slot = (uint8_t) (argument >> 1);
+        std::vector<std::vector<uint8_t>> replies;
+
+        for (const int code : receivepath::ReceivePath::waitingRequests)
+        {
+            std::vector<uint8_t> reply { (uint8_t) (code + 1), 0 };
+
+            if (code == REQ_GET_PATCH_CONTENT)
+            {
+                reply.insert (reply.end(), { bank, slot });
+                const auto patch = patchBytes (code, 300);
+                reply.insert (reply.end(), patch.begin(), patch.end());
+            }
+            else if (code == REQ_SET_PATCH_CONTENT)
+            {
+                reply.insert (reply.end(), { bank, slot });
+            }
+            else if (code == REQ_GET_MICRO_TUNING)
+            {
+                reply.push_back (bank);
+                const auto table = randomBytes (code, 64);
+                reply.insert (reply.end(), table.begin(), table.end());
+            }
+            else if (code == REQ_GET_PATCH_LIST)
+            {
+                reply.push_back (bank);
+
+                for (int record = 0; record < 3; ++record)
+                {
+                    std::vector<uint8_t> name (morda ? 21 : 18, 0);
+                    const auto text = "Patch " + std::to_string (record);
+                    std::copy (text.begin(), text.end(), name.begin());
+                    reply.insert (reply.end(), name.begin(), name.end());
+                }
+            }
+
+            replies.push_back (std::move (reply));
+        }
+
+        return replies;
+    }
+
+    /** A reply to the first waiting request with a patch of that length. */
+    std::vector<uint8_t> patchReply (uint8_t argument, int patchLength)
+    {
+        std::vector<uint8_t> reply { RESP_GET_PATCH_CONTENT, 0, argument, (uint8_t) (argument >> 1) };
+        const auto patch = patchBytes (patchLength, patchLength);
+        reply.insert (reply.end(), patch.begin(), patch.end());
+        return reply;
+    }
+
+    std::vector<std::vector<uint8_t>> slicesOf (const std::vector<uint8_t>& payload, int sliceSize)
+    {
+        return SysExSlicing::makeSlicePayloads (payload.data(), payload.size(), sliceSize);
+    }
+
+    std::vector<Seed> receiveSeeds()
+    {
+        using namespace receivedbytes;
+        constexpr uint8_t argument = 0x05;
+        std::vector<Seed> seeds;
+        const auto add = [&seeds] (const char* name, const Bytes& input) { seeds.push_back ({ name, toBlock (input) }); };
+
+        // Every waiting request answered over MIDI, one reply arriving in two events.
+        auto midi = begin (false, false, argument);
+
+        for (const auto& reply : repliesTo (argument, false))
+            append (midi, reply[0] == RESP_SET_PATCH_CONTENT ? splitFrame : frame, reply);
+
+        add ("midi_replies", midi);
+
+        // The same over the serial port: two frames in one read, one frame over two.
+        const auto replies = repliesTo (argument, true);
+        auto serial = begin (true, true, argument);
+        auto twoFrames = SysExFrame::build (replies[0]);
+        const auto second = SysExFrame::build (replies[1]);
+        twoFrames.insert (twoFrames.end(), second.begin(), second.end());
+        append (serial, wire, twoFrames);
+        append (serial, splitFrame, replies[2]);
+        append (serial, frame, replies[3]);
+        append (serial, frame, replies[4]);
+        add ("serial_replies", serial);
+
+        // A reply in slices of either link.
+        auto slicedMidi = begin (false, false, argument);
+
+        for (const auto& slice : slicesOf (patchReply (argument, 300), SysExMessageQueue::midiSliceSize))
+            append (slicedMidi, frame, slice);
+
+        add ("midi_slices", slicedMidi);
+
+        auto slicedSerial = begin (true, true, argument);
+
+        for (const auto& slice : slicesOf (patchReply (argument, 8300), SysExMessageQueue::serialSliceSize))
+            append (slicedSerial, frame, slice);
+
+        add ("serial_slices", slicedSerial);
+
+        // A whole, correct reply whose text is longer than the MIDI input takes.
+        auto overlong = begin (false, false, argument);
+        append (overlong, frame, patchReply (argument, 6200));
+        add ("midi_overlong_frame", overlong);
+
+        // Bytes that are no frame of ours: a note, a foreign system-exclusive
+        // message, a clock byte inside a frame begun, a stray end byte, and a
+        // frame begun and never ended, whose text runs past the serial cap.
+        auto noise = begin (false, false, argument);
+        append (noise, wire, { 0x90, 0x40, 0x7f, 0xf0, 0x7e, 0x00, 0x06, 0x01, 0xf7, 0xf7 });
+        append (noise, wire, { 0xf0, 0x00, 0x20, 0x2b, 0x00, 0x6f, 'Q', 'U', 0xf8, 'J', 'D', 0xf7 });
+        add ("midi_noise", noise);
+
+        auto unended = begin (true, true, argument);
+        append (unended, wire, { 0xf0, 0x00, 0x20, 0x2b, 0x00, 0x6f });
+        append (unended, longRun, { 0x00, 0xa2, 'Q', 'U', 'J', 'D' });
+        append (unended, wire, { 0xf7 });
+        add ("serial_unended_frame", unended);
+        return seeds;
     }
 
     std::vector<Seed> listingSeeds()
@@ -326,6 +565,8 @@ std::vector<Seed> seedsFor (const std::string& target)
         seeds = firmwareContainerSeeds();
     else if (target == "folder_listing")
         seeds = listingSeeds();
+    else if (target == receiveTarget)
+        seeds = receiveSeeds();
 
     selectLine (lineSaved);
     return seeds;
@@ -337,15 +578,28 @@ juce::String fileEndingFor (const std::string& target)
         { "tarqa_single", ".tarqa" }, { "tarqa_multi", ".tarqamulti" },
         { "morda_single", ".Mordatrone" }, { "morda_multi", ".Mordatronemulti" },
         { "backup_tarqa", ".tarqabackup" }, { "backup_morda", ".Mordatronebackup" },
-        { "firmware_package", ".dat" }, { "firmware_container", ".dat" } };
+        { "firmware_package", ".dat" }, { "firmware_container", ".firmware" } };
 
     const auto found = endings.find (target);
     return found != endings.end() ? found->second : juce::String();
 }
 
+std::vector<uint16_t> longFavouritesIds()
+{
+    std::vector<uint16_t> ids;
+
+    for (int i = 0; i < 12000; ++i)
+        ids.push_back ((uint16_t) (i % (13 * SlotSize::slotsPerBank)));
+
+    return ids;
+}
+
 void writeAll (const juce::File& root)
 {
-    for (const auto& target : fileTargets())
+    auto targets = fileTargets();
+    targets.push_back (receiveTarget);
+
+    for (const auto& target : targets)
     {
         for (const auto& seed : seedsFor (target))
         {

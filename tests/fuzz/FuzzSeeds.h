@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,17 @@ namespace fuzzseeds
     /** Every target that takes files, in the order the fuzz script runs them. */
     const std::vector<std::string>& fileTargets();
 
+    /** The target that takes bytes from the instrument (ReceivedBytes.h). */
+    inline const std::string receiveTarget = "recv_frame";
+
     /** The seeds of one target; empty for a target that has none. */
     std::vector<Seed> seedsFor (const std::string& target);
 
     /** The input ending each bank and backup target writes its file with. */
     juce::String fileEndingFor (const std::string& target);
+
+    /** The ids of the long favourites lists among the seeds: 12,000 of them. */
+    std::vector<uint16_t> longFavouritesIds();
 
     /** Writes every target's seeds into root/seeds/<target>/<name>, the
         hostile ones into root/regressions/<target>/<name>. */

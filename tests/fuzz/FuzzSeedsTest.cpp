@@ -6,13 +6,18 @@
 #include "FuzzSeeds.h"
 #include "ListingInput.h"
 #include "OpenPaths.h"
+#include "ReceivePath.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/MordaBankImage.h"
 #include "tests/support/LineScope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -96,6 +101,17 @@ int holdings (UnitBackupImage& image)
     return count;
 }
 
+/** A favourites seed as the favourites target reads it: its text as the
+    favourites entry of a backup file (next to the seed's own file). */
+bool openFavourites (UnitBackupImage& image, const Seed& seed, const juce::File& file)
+{
+    juce::MemoryOutputStream archive;
+    openpaths::writeFavouritesBackup (archive, seed.bytes.getData(), seed.bytes.getSize());
+    const auto backup = file.withFileExtension ("tarqabackup");
+    EXPECT_TRUE (backup.replaceWithData (archive.getData(), archive.getDataSize()));
+    return openpaths::openBackup (image, backup, false);
+}
+
 /** Opens a valid seed through the target's path; what it holds, counted (0 when refused). */
 int readValidSeed (const std::string& target, const Seed& seed, const juce::File& file)
 {
@@ -121,9 +137,8 @@ int readValidSeed (const std::string& target, const Seed& seed, const juce::File
 
     if (target == "favourites")
     {
-        FavFile favourites;
-        return openpaths::openFavourites (favourites, seed.bytes.getData(), seed.bytes.getSize())
-                 ? (int) favourites.ids.size() : 0;
+        auto image = std::make_unique<UnitBackupImage>();
+        return openFavourites (*image, seed, file) ? (int) image->favourites.ids.size() : 0;
     }
 
     if (target == "settings")
@@ -153,6 +168,23 @@ int readValidSeed (const std::string& target, const Seed& seed, const juce::File
     return 0;
 }
 
+/** Files of at most a megabyte whose entries claim a hundred times more, or thousands of entries. */
+bool isBomb (const std::string& name)
+{
+    return name == "many_entries" || name == "padded_bank" || name == "padded_file" || name.rfind ("zeros_entr", 0) == 0;
+}
+
+/** The most a bomb may give once read: entries of zeros and padded entries
+    nothing (each is longer than its reader takes); a padded bank file only
+    the few records in front of its padding; tiny entries whatever they hold. */
+int mostReadFromBomb (const std::string& name)
+{
+    if (name == "many_entries")
+        return std::numeric_limits<int>::max();
+
+    return name == "padded_file" ? 3 : 0;
+}
+
 /** Opens a hostile seed through the target's path: it must be refused with
     nothing of it kept, or read with its harm left out. */
 void expectHostileSeedHandled (const std::string& target, const Seed& seed, const juce::File& file)
@@ -160,7 +192,19 @@ void expectHostileSeedHandled (const std::string& target, const Seed& seed, cons
     const bool morda = target.rfind ("morda", 0) == 0 || target == "backup_morda";
     const auto extensionBytesBefore = MordaBankImage::extensionBytesRead.load();
 
-    if (target == "tarqa_single" || target == "morda_single")
+    if (isBomb (seed.name))
+    {
+        // Read or refused, a bomb is settled, and nothing of its padding is read.
+        EXPECT_LE (readValidSeed (target, seed, file), mostReadFromBomb (seed.name));
+    }
+    else if (seed.name == "long_list" || seed.name == "long_favourites")
+    {
+        // Refused whole, or read as it stands.
+        auto image = std::make_unique<UnitBackupImage>();
+        const bool read = target == "favourites" ? openFavourites (*image, seed, file) : openpaths::openBackup (*image, file, morda);
+        EXPECT_EQ (image->favourites.ids, read ? fuzzseeds::longFavouritesIds() : std::vector<uint16_t>());
+    }
+    else if (target == "tarqa_single" || target == "morda_single")
     {
         auto bank = std::make_unique<TarqaDat>();
         EXPECT_EQ (openpaths::openSingleBank (*bank, file, morda), -1);
@@ -186,9 +230,9 @@ void expectHostileSeedHandled (const std::string& target, const Seed& seed, cons
     }
     else if (target == "favourites")
     {
-        FavFile favourites;
-        EXPECT_FALSE (openpaths::openFavourites (favourites, seed.bytes.getData(), seed.bytes.getSize()));
-        EXPECT_TRUE (favourites.ids.empty());
+        auto image = std::make_unique<UnitBackupImage>();
+        EXPECT_FALSE (openFavourites (*image, seed, file));
+        EXPECT_TRUE (image->favourites.ids.empty());
     }
     else if (target == "settings")
     {
@@ -294,6 +338,49 @@ void expectHostileShape (const std::string& target, const Seed& seed)
         EXPECT_EQ (listing.names[1].substr (0, 2), "\xc0\x80");
         EXPECT_EQ (listing.names[1].size(), 2u + 200u + seed.name.size() - std::string ("overlong_name").size());
     }
+    else if (seed.name == "padded_file")
+    {
+        EXPECT_EQ (size, 1000000u);
+        EXPECT_EQ (std::memcmp (bytes, "MORDA", 5), 0);
+        EXPECT_EQ (bytes[size - 1], 0);
+    }
+    else if (isBomb (seed.name))
+    {
+        juce::MemoryInputStream in (bytes, size, false);
+        juce::ZipFile zip (in);
+        juce::int64 claimed = 0;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            claimed += zip.getEntry (i)->uncompressedSize;
+
+        EXPECT_LE (size, 1000000u);
+
+        if (seed.name == "many_entries")
+            EXPECT_EQ (zip.getNumEntries(), 8000);
+        else
+            EXPECT_GE (claimed, 127 * 1024 * 1024);
+    }
+    else if (seed.name == "long_list" || seed.name == "long_favourites")
+    {
+        juce::String text = juce::String::fromUTF8 ((const char*) bytes, (int) size);
+
+        if (seed.name == "long_favourites")
+        {
+            juce::MemoryInputStream in (bytes, size, false);
+            juce::ZipFile zip (in);
+            text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes);
+        }
+
+        // Within the reader's limit of bytes, with far more ids than a unit holds.
+        EXPECT_LE (text.getNumBytesAsUTF8(), (size_t) BackupFormat::maxFavouritesBytes);
+        const auto bytesOfText = text.toStdString();
+        int elements = 0;
+
+        for (auto at = bytesOfText.find ("<patch "); at != std::string::npos; at = bytesOfText.find ("<patch ", at + 1))
+            ++elements;
+
+        EXPECT_EQ (elements, 12000);
+    }
     else if (seed.name == "cut" || seed.name == "pk_only")
     {
         EXPECT_GE (size, 2u);
@@ -331,4 +418,46 @@ TEST_P (FuzzSeeds, ValidSeedsOpenAsTheirKindAndHostileOnesAreHandled)
 
 INSTANTIATE_TEST_SUITE_P (EveryFileTarget, FuzzSeeds, ::testing::ValuesIn (fuzzseeds::fileTargets()),
                           [] (const auto& info) { return info.param; });
+}
+
+namespace
+{
+/** The receive target's seeds, fed through the link's receive paths as the
+    target feeds them: replies reach the queue and retire the requests they
+    answer; what the link drops (a frame past its cap, bytes that are no
+    frame of ours) posts nothing and leaves the requests waiting. */
+TEST (ReceiveSeeds, ReachTheQueueThroughTheLinksReceivePaths)
+{
+    struct Expected { std::string name; int responses, stillWaiting; };
+    constexpr int waiting = (int) std::size (receivepath::ReceivePath::waitingRequests);
+    const std::vector<Expected> table {
+        { "midi_replies", waiting, 0 },
+        { "serial_replies", waiting, 0 },
+        { "midi_slices", 1, waiting - 1 },
+        { "serial_slices", 1, waiting - 1 },
+        { "midi_overlong_frame", 0, waiting },
+        { "midi_noise", 0, waiting },
+        { "serial_unended_frame", 0, waiting },
+    };
+
+    std::atomic<int> responses { 0 };
+    receivepath::ReceivePath path ([&responses] (CommRespMessage::Ptr) { ++responses; });
+    const auto seeds = fuzzseeds::seedsFor (fuzzseeds::receiveTarget);
+    EXPECT_EQ (seeds.size(), table.size());
+
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.name);
+        const auto expected = std::find_if (table.begin(), table.end(), [&seed] (const Expected& e) { return e.name == seed.name; });
+        ASSERT_NE (expected, table.end());
+
+        responses = 0;
+        path.receive (receivedbytes::decode (static_cast<const uint8_t*> (seed.bytes.getData()), seed.bytes.getSize()));
+
+        EXPECT_EQ (responses.load(), expected->responses);
+        EXPECT_EQ (path.getQueue().getQueuedCount(), expected->stillWaiting);
+    }
+
+    selectLine (false);
+}
 }

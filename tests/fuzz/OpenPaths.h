@@ -9,6 +9,8 @@
 #include "banks/model/TarqaDat.h"
 #include "firmware/DatFileMorda.h"
 #include "firmware/DatFileTarqa.h"
+#include "firmware/FirmwareContainer.h"
+#include "platform/RegularFileInputStream.h"
 #include "tests/support/LineScope.h"
 
 #include <memory>
@@ -39,22 +41,15 @@ namespace openpaths
         return image.load (file.getFullPathName());
     }
 
-    /** The favourites list as a backup's reader takes it: the text of the
-        favourites entry of the archive (with its cap and UTF-8 check), then
-        the list's parse. The text is stored as that entry of an archive in
-        memory first. */
-    inline bool openFavourites (FavFile& favourites, const void* data, size_t size)
+    /** A Tarqatrone backup file that holds one entry, the favourites list
+        of this text, stored as the program stores its entries: a favourites
+        list reaches the program only inside a backup, through openBackup. */
+    inline void writeFavouritesBackup (juce::OutputStream& out, const void* text, size_t size)
     {
         juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (data, size, false), 0,
+        builder.addEntry (new juce::MemoryInputStream (text, size, false), 0,
                           BackupFormat::favouritesEntry, juce::Time (2020, 0, 1, 0, 0));
-        juce::MemoryOutputStream archive (size + 1024);
-        builder.writeToStream (archive, nullptr);
-
-        juce::MemoryInputStream in (archive.getData(), archive.getDataSize(), false);
-        juce::ZipFile zip (in);
-        const auto text = readZipTextEntry ({}, BackupFormat::favouritesEntry, zip, BackupFormat::maxFavouritesBytes);
-        return favourites.loadFromXml (text);
+        builder.writeToStream (out, nullptr);
     }
 
     /** The settings file read at start-up; the caller has written it at getSettingsFile(). */
@@ -68,7 +63,15 @@ namespace openpaths
         or a container of the Mordatrone line). */
     inline int openFirmware (DatFile& firmware, const juce::File& file)
     {
-        return firmware.loadFromFile (std::make_shared<juce::FileInputStream> (file));
+        return firmware.loadFromFile (std::make_shared<RegularFileInputStream> (file));
+    }
+
+    /** The serial update's second look at a loaded container, just before it
+        sends the file: reopened and checked again. */
+    inline bool recheckContainer (const juce::File& file)
+    {
+        auto stream = std::make_shared<RegularFileInputStream> (file);
+        return ! stream->failedToOpen() && readFirmwareContainer (stream).has_value();
     }
 
     /** The listing of a user folder that the browser and the start-up checks make. */

@@ -7,7 +7,7 @@ endif()
 
 target_compile_options (orvek_link PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr)
 
-add_executable (fuzz_recv_frame ${CMAKE_CURRENT_LIST_DIR}/RecvFrameFuzzer.cpp)
+add_executable (fuzz_recv_frame ${CMAKE_CURRENT_LIST_DIR}/RecvFrameFuzzer.cpp ${CMAKE_CURRENT_LIST_DIR}/FuzzTargetSetup.cpp)
 target_include_directories (fuzz_recv_frame PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options (fuzz_recv_frame PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr)
 target_link_options (fuzz_recv_frame PRIVATE -fsanitize=fuzzer,address,undefined)

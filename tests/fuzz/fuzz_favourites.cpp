@@ -1,21 +1,24 @@
-// The favourites list, read as a backup's reader takes it from its entry.
-#include "OpenPaths.h"
-
-#include <cstdlib>
+// The favourites list, read as Restore reads it: the input is the text of
+// the favourites entry of a backup file on disk. A list that is read must
+// come back the same through the program's backup writer.
+#include "BackupFuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    FavFile favourites;
+    auto& archive = fuzz::keptStream (1);
+    openpaths::writeFavouritesBackup (archive, data, size);
 
-    if (! openpaths::openFavourites (favourites, data, size))
+    const auto file = backupfuzz::backupFile ("input", false);
+    fuzz::writeFile (file, archive.getData(), archive.getDataSize());
+
+    auto& image = backupfuzz::image (0);
+
+    if (! openpaths::openBackup (image, file, false))
         return 0;
 
+    auto& favourites = image.favourites;
     const auto ids = favourites.ids;
-    FavFile again;
-    again.loadFromXml (FavFile::toXml (ids));
-
-    if (again.ids != ids)
-        std::abort();
+    backupfuzz::checkFavouritesRoundTrip (ids, false);
 
     // Resolving and reordering whatever was read stays inside the lists.
     favourites.setBankNames ({ "A", "B", "C", "D", "E", "F", "G", "H", "I" });

@@ -3,6 +3,7 @@
 #include "OpenPaths.h"
 #include "firmware/FirmwareContainer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,11 +12,24 @@ namespace
 {
     void check (const uint8_t* data, size_t size)
     {
-        DatFileMorda file;
+        DatFileMorda container;
+        const auto file = fuzz::writeInput ("input.firmware", data, size);
 
-        if (openpaths::openFirmware (file, fuzz::writeInput ("input.dat", data, size)) == 0
-            && (! file.acceptsUnit (DatFileMorda::anyUnitName) || file.unitNames.size() < 2))
+        if (openpaths::openFirmware (container, file) != 0)
+            return;
+
+        if (! container.acceptsUnit (DatFileMorda::anyUnitName) || container.unitNames.size() < 2)
+        {
+            std::fprintf (stderr, "accepted a container that names no unit\n");
             std::abort();
+        }
+
+        // The serial update checks the unchanged file again before it sends it.
+        if (! openpaths::recheckContainer (file))
+        {
+            std::fprintf (stderr, "accepted a container that the update then refused\n");
+            std::abort();
+        }
     }
 }
 

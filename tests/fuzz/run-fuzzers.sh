@@ -62,7 +62,7 @@ setTarget settings            300000  5  512 "xml"
 setTarget firmware_package     65536  5  512 "firmware_package"
 setTarget firmware_container   65536  5  512 "firmware_container"
 setTarget folder_listing       20000  5  512 "listing"
-setTarget recv_frame            4096  5  512 ""
+setTarget recv_frame           16384  5  512 "receive"
 
 # Run from the build without AddressSanitizer, their corpus replayed in the one with it.
 declare -A fast

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,5 +33,62 @@ namespace shapes
     inline std::vector<uint8_t> sharedExtensionMordaBank (bool multi, int32_t blockBytes = 1000000)
     {
         return hostile::amplifiedMordaBank (multi, 128, blockBytes);
+    }
+
+    /** Bytes followed by a run of zero bytes, made as they are read, so a
+        bomb's content is never held whole. */
+    class PaddedStream final : public juce::InputStream
+    {
+    public:
+        PaddedStream (std::vector<uint8_t> bytesToRead, juce::int64 paddingBytes)
+            : bytes (std::move (bytesToRead)), total ((juce::int64) bytes.size() + paddingBytes) {}
+
+        juce::int64 getTotalLength() override   { return total; }
+        bool isExhausted() override             { return position >= total; }
+        juce::int64 getPosition() override      { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            position = juce::jlimit ((juce::int64) 0, total, newPosition);
+            return true;
+        }
+
+        int read (void* destination, int maxBytes) override
+        {
+            const auto count = (int) std::min ((juce::int64) std::max (maxBytes, 0), total - position);
+            auto* out = static_cast<uint8_t*> (destination);
+
+            for (int i = 0; i < count; ++i, ++position)
+                out[i] = position < (juce::int64) bytes.size() ? bytes[(size_t) position] : 0;
+
+            return count;
+        }
+
+    private:
+        std::vector<uint8_t> bytes;
+        juce::int64 total, position = 0;
+    };
+
+    /** One entry of a bomb: its bytes, then that many zero bytes. */
+    struct BombEntry
+    {
+        juce::String name;
+        std::vector<uint8_t> bytes;
+        juce::int64 padding = 0;
+    };
+
+    /** A zip archive of these entries, deflated: a run of zeros shrinks about
+        a thousandfold, so 127 MiB of them fit in a file of 130 KB. */
+    inline std::vector<uint8_t> deflatedArchive (const std::vector<BombEntry>& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& entry : entries)
+            builder.addEntry (new PaddedStream (entry.bytes, entry.padding), 9, entry.name, juce::Time (2024, 0, 1, 0, 0));
+
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        const auto* data = static_cast<const uint8_t*> (out.getData());
+        return { data, data + out.getDataSize() };
     }
 }
