@@ -1,4 +1,5 @@
 #include "app/ProgressDialog.h"
+#include "widgets/MyAlertLoolAndFeel.h"
 #include "widgets/RepaintBehind.h"
 
 namespace
@@ -66,9 +67,9 @@ void ProgressDialog::show (int queuedTransfers)
     // can never outlive the counts its bar reads.
     window.reset (options.create());
 
-    // Dressed and placed before it shows.
-    if (windowLook != nullptr)
-        window->setLookAndFeel (windowLook);
+    // Dressed and placed before it shows: the shared alert look, while the
+    // editor keeps one (it deletes this window first).
+    window->setLookAndFeel (g_alertLook);
 
     window->setName ("progress");
     window->centreWithSize (windowWidth, windowHeight);

@@ -37,10 +37,6 @@ public:
     void showRecoverText() override;
     void addMultis (int count) override;
 
-    /** The look-and-feel every new window gets (the shared alert look); it must
-        outlive this object or be reset before it goes. */
-    void setWindowLookAndFeel (juce::LookAndFeel* look) noexcept   { windowLook = look; }
-
     /** The window while one is open, else nullptr. */
     juce::DialogWindow* getWindow() const noexcept                  { return window.get(); }
     TransInfo* getTransInfo() const noexcept                        { return transInfo; }
@@ -59,7 +55,6 @@ private:
     std::unique_ptr<juce::DialogWindow> window;
     TransInfo* transInfo = nullptr;   // owned by window
     int state = running;
-    juce::LookAndFeel* windowLook = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressDialog)
 };

@@ -47,7 +47,6 @@ class TarqatroneManagerGui : public juce::SettableTooltipClient,
 public:
     static constexpr int designWidth = 1440;
     static constexpr int designHeight = 900;
-    static constexpr int numToolbarButtons = 13;
 
     /** linkOptions: the program's own MIDI, serial port and queue unless a
         test hands in simulated ones. */
@@ -139,10 +138,8 @@ public:
     juce::ComboBox& getSizeSelector() const noexcept        { return *sizeSelector; }
     juce::ImageButton* getResizeCover() const noexcept      { return toolbar != nullptr ? toolbar->getResizeCover() : nullptr; }
     Toolbar* getToolbar() const noexcept                     { return toolbar.get(); }
-    ToolbarCommands* getToolbarCommands() const noexcept     { return toolbarCommands.get(); }
     MyPatchBrowserv2* getLeftBrowser() const noexcept       { return leftBrowser.get(); }
     MyPatchBrowserv2* getRightBrowser() const noexcept      { return rightBrowser.get(); }
-    MsgProc& getDispatcher() const noexcept                 { return *dispatcher; }
     juce::String getBackgroundPictureName() const;
 
     /** True once both browser panes show a bank from a file or the unit. */

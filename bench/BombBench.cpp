@@ -28,6 +28,7 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/state/SharedState.h"
+#include "support/LineScope.h"
 
 #include <juce_core/juce_core.h>
 
@@ -576,7 +577,7 @@ std::vector<Bomb> mordaBankBombs (bool multi)
 /** A full bank or backup of the kind, written by the program. */
 Bytes fullFileOf (Kind kind, const juce::File& folder)
 {
-    g_isMordaLine = isMorda (kind);
+    selectLine (isMorda (kind));
     const auto file = folder.getChildFile (juce::String ("full") + extensionOf (kind));
     const auto morda = isMorda (kind);
 
@@ -663,7 +664,7 @@ double peakResidentMb()
 /** In the child: opens the file as the program does and prints "held cpuMs peakMb". */
 int openInChild (Kind kind, const char* path)
 {
-    g_isMordaLine = isMorda (kind);
+    selectLine (isMorda (kind));
     std::unique_ptr<TarqaDat> single;
     std::unique_ptr<MultiTarqaDat> multi;
 

@@ -15,13 +15,13 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "platform/FreedMemory.h"
 #include "link/unit/UnitOperations.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/files/UnitBackupImage.h"
 #include "platform/CdcPortInfo.h"
 #include "platform/SerialPortTermios.h"
 #include "fakes/WatchedSerialPort.h"
 #include "sim/PtyInstrumentPort.h"
+#include "support/LineScope.h"
 
 #include <juce_events/juce_events.h>
 
@@ -302,7 +302,7 @@ public:
     BenchRun (int modelToUse, int rate, const Options& options)
         : model (modelToUse), morda (modelToUse >= 5), lineRate (rate), banks (options.banks)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         sliceSize = options.sliceSize > 0 ? options.sliceSize
                   : (options.device.empty() && ! morda ? SysExMessageQueue::midiSliceSize : SysExMessageQueue::serialSliceSize);
 

@@ -52,7 +52,6 @@ public:
     /** Shows path with every occurrence of rootFolder removed. */
     void setPathText (const juce::String& path, const juce::String& rootFolder);
     juce::String getDisplayedPath() const                      { return pathLabel.getText(); }
-    const juce::String& getCurrentPath() const noexcept        { return currentPath; }
 
     /** Opens the location menu under the path display. */
     void showLocationMenu();

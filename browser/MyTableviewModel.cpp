@@ -56,11 +56,6 @@ void MyTableviewModel::addListener (MyTableviewBoxModel_Listener* listener)
         listeners.add (listener);
 }
 
-void MyTableviewModel::removeListener (MyTableviewBoxModel_Listener* listener)
-{
-    listeners.remove (listener);
-}
-
 //==============================================================================
 void MyTableviewModel::paneChanged (int p, BankDatBase* bank)
 {

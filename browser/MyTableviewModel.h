@@ -83,7 +83,6 @@ public:
     void setEntryPartName (int slot, const juce::String& name, bool upper);
 
     void addListener (MyTableviewBoxModel_Listener* listener);
-    void removeListener (MyTableviewBoxModel_Listener* listener);
 
     /** A long tile name on two lines of 8 characters, split at a space where
         one fits; cut on character boundaries. */

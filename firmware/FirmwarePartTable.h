@@ -45,11 +45,15 @@ struct FlashTarget
     int chipGroup = chipGroupNone;
 };
 
+/** The USB burn asks this for each part: a result of its own, which no
+    other thread's lookup can overwrite. */
 FlashTarget flashTargetFor (const std::string& name);
 
-/** What the last selectFlashTarget found; the USB burn reads them. */
+/** What the last selectFlashTarget found, kept until its next call. The burn
+    reads neither: it takes flashTargetFor's result. */
 extern juce::uint32 currentFlashAddress;
 extern int currentChipGroup;
 
-/** Sets currentFlashAddress and currentChipGroup for the part name. */
+/** The same lookup, with its result left in currentFlashAddress and
+    currentChipGroup (both 0 for a name not in the table). */
 void selectFlashTarget (const std::string& name);

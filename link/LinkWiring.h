@@ -44,8 +44,8 @@ struct LinkParts
     reported by the dispatcher; the panes' bank-name list hears the bank
     names; the slot manager gets its way to the unit and its job runner.
 
-    A missing part is a wiring error: it asserts and logs when wired (see
-    isComplete), and nothing of it is half-joined silently. Destroying the
+    A missing part is a wiring error: it asserts and logs when wired, and
+    then nothing is joined, so nothing is half-joined silently. Destroying the
     wiring undoes every join, in reverse.
 
     Made, used and destroyed on the message thread. */
@@ -55,11 +55,6 @@ class LinkWiring final : private DispatcherLink,
 public:
     explicit LinkWiring (const LinkParts& parts);
     ~LinkWiring() override;
-
-    /** False when a required part was missing (and nothing was wired). */
-    bool isComplete() const noexcept    { return complete; }
-
-    MsgProc& getDispatcher() const noexcept   { return *parts.dispatcher; }
 
 private:
     // DispatcherLink: the real link and its scan.

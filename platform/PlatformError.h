@@ -23,8 +23,6 @@ struct PlatformError
     PlatformErrorCode code = PlatformErrorCode::none;
     std::string userText;
     std::string detail;
-
-    bool isError() const noexcept   { return code != PlatformErrorCode::none; }
 };
 
 /** Builds the error with the user text for its code. deviceNoun names the

@@ -32,15 +32,7 @@ UdevDeviceWatcher::UdevDeviceWatcher()
 
 UdevDeviceWatcher::~UdevDeviceWatcher()
 {
-    if (isThreadRunning())
-    {
-        signalThreadShouldExit();
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write (stopFd, &one, sizeof (one));
-        stopThread (-1);
-    }
-
-    cancelPendingUpdate();
+    stop();
 
     if (monitor != nullptr)
         udev_monitor_unref (monitor);
@@ -50,6 +42,19 @@ UdevDeviceWatcher::~UdevDeviceWatcher()
 
     if (stopFd >= 0)
         ::close (stopFd);
+}
+
+void UdevDeviceWatcher::stop()
+{
+    if (isThreadRunning())
+    {
+        signalThreadShouldExit();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = ::write (stopFd, &one, sizeof (one));
+        stopThread (-1);
+    }
+
+    cancelPendingUpdate();
 }
 
 bool UdevDeviceWatcher::isUdevRunning()

@@ -18,8 +18,12 @@ public:
     using DeviceWatcher::addListener;      // not the thread's
     using DeviceWatcher::removeListener;
 
-    /** False when udev could not be reached; the watcher then stays silent. */
-    bool isWatching() const noexcept   { return monitor != nullptr; }
+    /** False when udev could not be reached, and after stop: the watcher is then silent. */
+    bool isWatching() const   { return isThreadRunning(); }
+
+    /** Ends the watch: returns once its thread has ended, whether or not udev
+        sends anything. The destructor calls it. */
+    void stop();
 
     /** Whether a udev daemon runs here, so its monitor will hear anything. */
     static bool isUdevRunning();

@@ -11,7 +11,6 @@ public:
 
     /** The font whose height sets the pop-up's row height (15 at first). */
     void setFont (const juce::Font& newFont);
-    const juce::Font& getFont() const noexcept   { return font; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void showPopup() override;

@@ -28,7 +28,6 @@ public:
 
     juce::Component* getContentComponent() const noexcept   { return contentComponent.get(); }
     juce::Rectangle<int> getPanelArea() const noexcept      { return panelArea; }
-    const juce::String& getTitle() const noexcept           { return title; }
     CustomLabel& getTitleLabel() const noexcept             { return *titleLabel; }
     juce::Button* getCloseButton() const noexcept           { return closeButton.get(); }
 

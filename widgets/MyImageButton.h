@@ -14,7 +14,6 @@ public:
     /** Stores the caption without repainting. A ';' splits it into an upper
         and a lower line ("APPLY;ORDER"). */
     void setButtonText (const juce::String& newCaption)   { caption = newCaption; }
-    const juce::String& getCaption() const noexcept       { return caption; }
 
     /** Gives the button its normal and pressed pictures, redrawn to its size. */
     void setPictures (const juce::Image& normal, const juce::Image& pressed);

@@ -19,19 +19,21 @@ bool isValidSlot (int slot) { return slot >= 0 && slot < slotCount; }
 // A drop target: a slot, or 128 for the place after the last one.
 bool isTarget (int slot) { return slot >= 0 && slot <= slotCount; }
 
-// A copy between the panes that involves the unit, by the BankInfo types of
-// its source and its target.
-enum MoveKind
+// The ways a copy between the panes can involve the unit, singles and multis alike.
+enum class UnitCopy
 {
-    singleFileToUnit = BankInfo::singleFile * 4 + BankInfo::unitSingle,
-    unitToSingleFile = BankInfo::unitSingle * 4 + BankInfo::singleFile,
-    unitSingleToUnitSingle = BankInfo::unitSingle * 4 + BankInfo::unitSingle,
-    multiFileToUnit = BankInfo::multiFile * 4 + BankInfo::unitMulti,
-    unitToMultiFile = BankInfo::unitMulti * 4 + BankInfo::multiFile,
-    unitMultiToUnitMulti = BankInfo::unitMulti * 4 + BankInfo::unitMulti
+    fileToUnit,
+    unitToFile,
+    withinUnit
 };
 
-int moveKind (int fromType, int toType) { return fromType * 4 + toType; }
+UnitCopy unitCopyOf (int fromType, int toType)
+{
+    if (isFileType (fromType))
+        return UnitCopy::fileToUnit;
+
+    return isFileType (toType) ? UnitCopy::unitToFile : UnitCopy::withinUnit;
+}
 
 /** count, first and last of a selection; empty when it holds no slot or one out of range. */
 struct SelectionFacts
@@ -357,54 +359,43 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
     if (unitLink == nullptr)
         return;
 
-    auto* destinationFile = dynamic_cast<TarqaDat*> (destination);
-    auto* sourceMultiFile = dynamic_cast<MultiTarqaDat*> (source);
-    auto* destinationMultiFile = dynamic_cast<MultiTarqaDat*> (destination);
+    const bool multi = isMultiType (to.type);
 
-    switch (moveKind (from.type, to.type))
+    switch (unitCopyOf (from.type, to.type))
     {
-        case singleFileToUnit:
-            unitLink->writePatches (to.index, selection, *source, target, true, destination);
-            refreshBank (source);
+        case UnitCopy::fileToUnit:
+            if (! multi)
+                unitLink->writePatches (to.index, selection, *source, target, true, destination);
+            else if (auto* multiFile = dynamic_cast<MultiTarqaDat*> (source))
+                unitLink->writeMultiPatches (to.index, selection, *multiFile, target, true, destination);
+            else
+                return;
             break;
 
-        case unitToSingleFile:
-            if (destinationFile != nullptr)
-            {
-                unitLink->readPatches (from.index, selection, *destinationFile, target, true);
-                refreshBank (source);
-            }
+        case UnitCopy::unitToFile:
+            if (auto* file = dynamic_cast<TarqaDat*> (destination); file != nullptr && ! multi)
+                unitLink->readPatches (from.index, selection, *file, target, true);
+            else if (auto* multiFile = dynamic_cast<MultiTarqaDat*> (destination); multiFile != nullptr && multi)
+                unitLink->readMultiPatches (from.index, selection, *multiFile, target, true);
+            else
+                return;
             break;
 
-        case unitSingleToUnitSingle:
-            unitLink->coverPatches (to.index, target, selection, from.index, *destination, *source);
-            break;
-
-        case multiFileToUnit:
-            if (sourceMultiFile != nullptr)
-            {
-                unitLink->writeMultiPatches (to.index, selection, *sourceMultiFile, target, true, destination);
-                unitLink->requestMultiPatchLists (to.index, *destination);
-                refreshBank (source);
-            }
-            break;
-
-        case unitToMultiFile:
-            if (destinationMultiFile != nullptr)
-            {
-                unitLink->readMultiPatches (from.index, selection, *destinationMultiFile, target, true);
-                refreshBank (source);
-            }
-            break;
-
-        case unitMultiToUnitMulti:
-            unitLink->coverMultiPatches (to.index, target, selection, from.index, *destination, *source);
-            unitLink->requestMultiPatchLists (to.index, *destination);
-            break;
-
-        default:
+        case UnitCopy::withinUnit:
+            if (multi)
+                unitLink->coverMultiPatches (to.index, target, selection, from.index, *destination, *source);
+            else
+                unitLink->coverPatches (to.index, target, selection, from.index, *destination, *source);
             break;
     }
+
+    // A multi bank of the unit that was copied to asks for its name lists
+    // again; a copy between a file and the unit refreshes its source.
+    if (multi && ! isFileType (to.type))
+        unitLink->requestMultiPatchLists (to.index, *destination);
+
+    if (isFileType (from.type) != isFileType (to.type))
+        refreshBank (source);
 }
 
 void BankDatManager::copyBetweenFiles (BankDatBase& source, BankDatBase& destination, int target, juce::SparseSet<int> selection)

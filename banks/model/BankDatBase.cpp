@@ -20,6 +20,15 @@ void BankDatBase::notifyListeners()
     listeners.call ([&info] (Listener& listener) { listener.bankDatChanged (info.type, info.index, info.path); });
 }
 
+int BankDatBase::editResult (bool written)
+{
+    if (! written)
+        return -1;
+
+    notifyListeners();
+    return 0;
+}
+
 void BankDatBase::setPatchColour (std::set<int>, int) {}
 int BankDatBase::setPatchName (int, juce::String)                     { return 0; }
 int BankDatBase::setPatchDesigner (int, juce::String)                 { return 0; }

@@ -89,6 +89,9 @@ protected:
     /** Tells every listener, last registered first, with this bank's BankInfo. */
     void notifyListeners();
 
+    /** A field edit's result: 0 and a notice when it was written, -1 and none when not. */
+    int editResult (bool written);
+
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < 128; }
 
 private:

@@ -1,5 +1,6 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/ConstantTables.h"
+#include "banks/model/LineRecord.h"
 #include "banks/model/PatchFields.h"
 #include "banks/model/RecordLayout.h"
 #include "banks/model/SlotMoves.h"
@@ -27,89 +28,27 @@ uint8_t* MultiTarqaDat::usedRecord (int slot, const LinePolicy& line)
     return view.isUsed() ? view.data : nullptr;
 }
 
+LineRecord MultiTarqaDat::lineRecord (int slot)
+{
+    const auto& line = LinePolicy::current();
+    return { usedRecord (slot, line), RecordLayout::multi (line.recordSet()) };
+}
+
 void MultiTarqaDat::setPatchColour (std::set<int> slots, int colour)
 {
-    const auto& line = LinePolicy::current();
-
     for (auto slot : slots)
-        if (auto* record = usedRecord (slot, line))
-            RecordLayout::multi (line.recordSet()).writeColour (record, colour);
+        lineRecord (slot).writeColour (colour);
 
     notifyListeners();
 }
 
-bool MultiTarqaDat::writeMultiName (int slot, const juce::String& name, const LinePolicy& line)
-{
-    auto* record = usedRecord (slot, line);
-
-    if (record == nullptr)
-        return false;
-
-    RecordLayout::multi (line.recordSet()).writeName (record, name);
-    return true;
-}
-
-int MultiTarqaDat::setPatchName (int slot, juce::String name)
-{
-    if (! writeMultiName (slot, name, LinePolicy::current()))
-        return -1;
-
-    notifyListeners();
-    return 0;
-}
-
-int MultiTarqaDat::setPatchDesigner (int slot, juce::String designer)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-
-    if (record == nullptr || ! RecordLayout::multi (line.recordSet()).writeDesigner (record, designer))
-        return -1;
-
-    notifyListeners();
-    return 0;
-}
-
-int MultiTarqaDat::setPatchCategory (int slot, std::string category)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-
-    if (record == nullptr)
-        return -1;
-
-    RecordLayout::multi (line.recordSet()).writeCategory (record, category);
-    notifyListeners();
-    return 0;
-}
-
-juce::String MultiTarqaDat::getPatchName (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::multi (line.recordSet()).readName (record) : juce::String();
-}
-
-std::string MultiTarqaDat::getPatchCategory (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::multi (line.recordSet()).readCategory (record) : std::string();
-}
-
-uint16_t MultiTarqaDat::getPatchColour (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::multi (line.recordSet()).readColour (record) : (uint16_t) 0;
-}
-
-juce::String MultiTarqaDat::getPatchDesigner (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::multi (line.recordSet()).readDesigner (record) : juce::String();
-}
+int MultiTarqaDat::setPatchName (int slot, juce::String name)            { return editResult (lineRecord (slot).writeName (name)); }
+int MultiTarqaDat::setPatchDesigner (int slot, juce::String designer)    { return editResult (lineRecord (slot).writeDesigner (designer)); }
+int MultiTarqaDat::setPatchCategory (int slot, std::string category)     { return editResult (lineRecord (slot).writeCategory (category)); }
+juce::String MultiTarqaDat::getPatchName (int slot)                       { return lineRecord (slot).readName(); }
+std::string MultiTarqaDat::getPatchCategory (int slot)                    { return lineRecord (slot).readCategory(); }
+uint16_t MultiTarqaDat::getPatchColour (int slot)                         { return lineRecord (slot).readColour(); }
+juce::String MultiTarqaDat::getPatchDesigner (int slot)                   { return lineRecord (slot).readDesigner(); }
 
 int MultiTarqaDat::setTarqaMultiData (int slot, const void* data, int length)
 {
@@ -262,7 +201,7 @@ TarqaDat* MultiTarqaDat::getPart (bool lower)
 
 int MultiTarqaDat::renameWithParts (int slot, juce::StringArray names)
 {
-    if (names.size() != 3 || ! writeMultiName (slot, names[0], LinePolicy::current()))
+    if (names.size() != 3 || ! lineRecord (slot).writeName (names[0]))
         return -1;
 
     upperPart.setPatchName (slot, names[1]);

@@ -69,7 +69,7 @@ public:
 
 private:
     uint8_t* usedRecord (int slot, const LinePolicy& line);
-    bool writeMultiName (int slot, const juce::String& name, const LinePolicy& line);
+    LineRecord lineRecord (int slot);
     int readMulti (int slot, MultiPatchRecord* out, const LinePolicy& line);
     int writeMulti (int slot, const MultiPatchRecord* in, const LinePolicy& line);
 

@@ -1,5 +1,6 @@
 #include "banks/model/TarqaDat.h"
 #include "banks/model/ConstantTables.h"
+#include "banks/model/LineRecord.h"
 #include "banks/model/PatchFields.h"
 #include "banks/model/RecordLayout.h"
 #include "banks/model/SlotMoves.h"
@@ -32,84 +33,27 @@ uint8_t* TarqaDat::usedRecord (int slot, const LinePolicy& line)
     return view.isUsed() ? view.data : nullptr;
 }
 
+LineRecord TarqaDat::lineRecord (int slot)
+{
+    const auto& line = LinePolicy::current();
+    return { usedRecord (slot, line), RecordLayout::single (line.recordSet()) };
+}
+
 void TarqaDat::setPatchColour (std::set<int> slots, int colour)
 {
-    const auto& line = LinePolicy::current();
-    const auto& layout = RecordLayout::single (line.recordSet());
-
     for (auto slot : slots)
-        if (auto* record = usedRecord (slot, line))
-            layout.writeColour (record, colour);
+        lineRecord (slot).writeColour (colour);
 
     notifyListeners();
 }
 
-int TarqaDat::setPatchName (int slot, juce::String name)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-
-    if (record == nullptr)
-        return -1;
-
-    RecordLayout::single (line.recordSet()).writeName (record, name);
-    notifyListeners();
-    return 0;
-}
-
-int TarqaDat::setPatchDesigner (int slot, juce::String designer)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-
-    // Only a line whose patches carry a designer has one to set.
-    if (record == nullptr || ! RecordLayout::single (line.recordSet()).writeDesigner (record, designer))
-        return -1;
-
-    notifyListeners();
-    return 0;
-}
-
-int TarqaDat::setPatchCategory (int slot, std::string category)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-
-    if (record == nullptr)
-        return -1;
-
-    RecordLayout::single (line.recordSet()).writeCategory (record, category);
-    notifyListeners();
-    return 0;
-}
-
-juce::String TarqaDat::getPatchName (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::single (line.recordSet()).readName (record) : juce::String();
-}
-
-std::string TarqaDat::getPatchCategory (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::single (line.recordSet()).readCategory (record) : std::string();
-}
-
-uint16_t TarqaDat::getPatchColour (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::single (line.recordSet()).readColour (record) : (uint16_t) 0;
-}
-
-juce::String TarqaDat::getPatchDesigner (int slot)
-{
-    const auto& line = LinePolicy::current();
-    auto* record = usedRecord (slot, line);
-    return record != nullptr ? RecordLayout::single (line.recordSet()).readDesigner (record) : juce::String();
-}
+int TarqaDat::setPatchName (int slot, juce::String name)            { return editResult (lineRecord (slot).writeName (name)); }
+int TarqaDat::setPatchDesigner (int slot, juce::String designer)    { return editResult (lineRecord (slot).writeDesigner (designer)); }
+int TarqaDat::setPatchCategory (int slot, std::string category)     { return editResult (lineRecord (slot).writeCategory (category)); }
+juce::String TarqaDat::getPatchName (int slot)                       { return lineRecord (slot).readName(); }
+std::string TarqaDat::getPatchCategory (int slot)                    { return lineRecord (slot).readCategory(); }
+uint16_t TarqaDat::getPatchColour (int slot)                         { return lineRecord (slot).readColour(); }
+juce::String TarqaDat::getPatchDesigner (int slot)                   { return lineRecord (slot).readDesigner(); }
 
 int TarqaDat::getMordaPatchData (int slot, void* out)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banks/model/BankDatBase.h"
+#include "banks/model/LineRecord.h"
 #include "banks/model/PatchExtension.h"
 #include "banks/model/PatchSlots.h"
 
@@ -79,6 +80,7 @@ public:
 
 private:
     SlotView lineSlot (int slot, const LinePolicy& line);
+    LineRecord lineRecord (int slot);
     void copySlot (TarqaDat& source, int from, int to, const LinePolicy& line);
 
     JUCE_DECLARE_NON_COPYABLE (TarqaDat)

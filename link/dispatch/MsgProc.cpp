@@ -43,15 +43,6 @@ MsgProc* MsgProc::getInstance()
     return ownInstance.get();
 }
 
-void MsgProc::deleteInstance()
-{
-    std::unique_ptr<MsgProc> doomed;
-    {
-        const std::lock_guard<std::mutex> guard (instanceLock);
-        doomed = std::move (ownInstance);
-    }
-}
-
 void MsgProc::setInstance (MsgProc* dispatcher)
 {
     const std::lock_guard<std::mutex> guard (instanceLock);

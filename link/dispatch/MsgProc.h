@@ -70,7 +70,6 @@ public:
         installed it asserts, logs and makes one over the program's queue
         without a progress window, so that nothing is lost. */
     static MsgProc* getInstance();
-    static void deleteInstance();
 
     /** Makes getInstance return dispatcher; null uninstalls. The dispatcher
         must outlive its use. */

@@ -90,12 +90,6 @@ void SysExMessageQueue::appendByteToBuild (int value)
     appendToBuild (&byte, 1);
 }
 
-void SysExMessageQueue::appendU16ToBuild (int value)
-{
-    appendByteToBuild (value & 0xFF);
-    appendByteToBuild ((value >> 8) & 0xFF);
-}
-
 int SysExMessageQueue::PutQueue (const SysExPayload& payload)
 {
     appendToBuild (payload.data(), static_cast<int> (payload.size()));

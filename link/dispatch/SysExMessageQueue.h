@@ -95,7 +95,6 @@ public:
     // Payload assembly, message thread only: append, then PutQueue.
     void appendToBuild (const void* bytes, int length);
     void appendByteToBuild (int value);
-    void appendU16ToBuild (int value);
     int getBuildLength() const noexcept { return buildLength; }
 
     /** Turns the build buffer into a record at the ring's tail: 0 queued, -1 no

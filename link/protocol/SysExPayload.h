@@ -31,8 +31,6 @@ public:
         return length < 2 ? -1 : payload[0] | (payload[1] << 8);
     }
 
-    static int readU16 (const uint8_t* p) noexcept   { return p[0] | (p[1] << 8); }
-
 private:
     std::vector<uint8_t> bytes;
 };

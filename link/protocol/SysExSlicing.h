@@ -36,7 +36,7 @@ public:
     {
         dropped,    // refused: nothing changed, no acknowledgement
         stored,     // kept, more slices to come
-        complete    // this was the last missing slice: payload() is whole
+        complete    // this was the last missing slice: the payload is whole
     };
 
     Outcome accept (int index, int count, const uint8_t* bytes, std::size_t length, int sliceSize);
@@ -44,7 +44,6 @@ public:
     /** The reassembled payload so far. */
     const uint8_t* data() const noexcept       { return buffer.data(); }
     std::size_t size() const noexcept          { return assembledLength; }
-    std::vector<uint8_t> payload() const       { return { buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t> (assembledLength) }; }
 
     void reset() noexcept;
 

@@ -18,7 +18,6 @@ public:
 
     void frameReceived();
     bool isSilent() const;
-    int64_t getLastReceiveMs() const noexcept { return lastReceiveMs.load(); }
 
     static int64_t monotonicMs();
 

@@ -2,7 +2,6 @@
 #include "widgets/CustomDialogComponent.h"
 #include "banks/ManagerTestSupport.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UserFolders.h"
 #include "fakes/FakeMidiBackend.h"
@@ -12,6 +11,7 @@
 #include "sim/PtyInstrumentPort.h"
 #include "support/Artefacts.h"
 
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/NameWindowTesting.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         const bool morda = GetParam();
-        g_isMordaLine = morda;
+        selectLine (morda);
         setCdcPortSource (nullptr);
 
         // A bank file with one named patch, remembered as the left pane's last file.
@@ -85,7 +85,7 @@ protected:
         editor = nullptr;
         unsetenv ("ORVEK_SYSFS_ROOT");
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        g_isMordaLine = false;
+        selectLine (false);
         bankFile.deleteFile();
         resetSettings();
         saveSettings();

@@ -3,6 +3,7 @@
 #include "banks/state/SharedState.h"
 #include "support/Artefacts.h"
 #include "support/HostileShapes.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/StandInChooser.h"
@@ -21,7 +22,7 @@ struct CountingOwner : juce::MessageListener
 
 TEST (ExportBanksToExcel, AChosenNameThatIsNotUtf8IsSaidInABoxAndNothingIsWritten)
 {
-    g_isMordaLine = false;
+    selectLine (false);
     resetSettings();
 
     const auto banks = juce::File::createTempFile ("export");

@@ -3,7 +3,6 @@
 #include "widgets/CustomDialogComponent.h"
 #include "widgets/SharedLookAndFeels.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
 #include "fakes/FakeCdcPortSource.h"
 #include "fakes/FakeSysfs.h"
 #include "firmware/BurnContext.h"
@@ -13,6 +12,7 @@
 #include "sim/SimulatedUsbUpdateUnit.h"
 #include "support/Artefacts.h"
 #include "support/DialogHostApp.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/PeerInput.h"
 #include "support/Pixels.h"
@@ -107,7 +107,7 @@ namespace
 
         void SetUp() override
         {
-            g_isMordaLine = secondLine();
+            selectLine (secondLine());
             resetSettings();
             createSharedLookAndFeels();
             burnContext().reset();
@@ -130,7 +130,7 @@ namespace
             burnContext().reset();
             deleteSharedLookAndFeels();
             resetSettings();
-            g_isMordaLine = false;
+            selectLine (false);
             folder.deleteRecursively();
         }
 

@@ -4,11 +4,11 @@
 #include "banks/files/SettingsStore.h"
 #include "banks/files/UserFolders.h"
 #include "banks/model/TarqaDat.h"
-#include "banks/state/SharedState.h"
 #include "browser/AuthorRenameAlertWindow.h"
 #include "browser/MyTableviewBox.h"
 #include "browser/PatchRenameAlertWindow.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/NameWindowTesting.h"
 #include "support/Pixels.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         const auto [morda, percent] = GetParam();
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         bankFile = juce::File (getFolderPath (morda ? g_mordaFolders : g_tarqaFolders, FolderKeys::user))
                        .getChildFile (morda ? "Typing.Mordatrone" : "Typing.tarqa");
@@ -57,7 +57,7 @@ protected:
 
         window = nullptr;
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        g_isMordaLine = false;
+        selectLine (false);
         bankFile.deleteFile();
         resetSettings();
         saveSettings();

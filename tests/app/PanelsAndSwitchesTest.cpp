@@ -5,6 +5,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 
+#include "support/LineScope.h"
 #include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ struct ScopedLinkState
 {
     ScopedLinkState (bool morda, int model)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         g_connectedDeviceType = model;
     }
 
     ~ScopedLinkState()
     {
-        g_isMordaLine = false;
+        selectLine (false);
         g_connectedDeviceType = -1;
     }
 };
@@ -198,7 +199,7 @@ TEST (ConnectStatePanel, ChoosingALineSwitchesTheProgramToIt)
     EXPECT_TRUE (g_isMordaLine);
     EXPECT_EQ (switches, 1);
 
-    g_isMordaLine = false;
+    selectLine (false);
     panel.syncLineSelector();
     EXPECT_EQ (panel.getLineSelector().getSelectedId(), ConnectStatePanel::tarqaLineId);
     EXPECT_EQ (switches, 1);

@@ -1,10 +1,12 @@
-#include "banks/state/SharedState.h"
 #include "app/ProgressDialog.h"
 #include "app/TransInfo.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ScreenGrab.h"
+#include "widgets/MyAlertLoolAndFeel.h"
+#include "widgets/SharedLookAndFeels.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +59,7 @@ float shareOnScreen (juce::Rectangle<int> area, juce::Colour colour)
 
 TEST (ProgressDialog, CountsATransferRunAndClosesWhenEverythingIsDone)
 {
-    g_isMordaLine = false;
+    selectLine (false);
     ClockedDialog clocked;
     auto& dialog = clocked.dialog;
     EXPECT_EQ (dialog.getState(), TransferProgressSink::noWindow);
@@ -151,6 +153,24 @@ TEST (ProgressDialog, CancelAndTheTitleBarCloseButtonBothAskForCancel)
     }
 }
 
+TEST (ProgressDialog, TheWindowTakesTheSharedAlertLook)
+{
+    createSharedLookAndFeels();
+    {
+        ProgressDialog dialog;
+        dialog.show (1);
+        ASSERT_NE (dialog.getWindow(), nullptr);
+        EXPECT_EQ (&dialog.getWindow()->getLookAndFeel(), g_alertLook);
+        EXPECT_EQ (&dialog.getTransInfo()->getBar().getLookAndFeel(), g_alertLook) << "a see-through bar";
+        dialog.update (1, 0, 2);
+        pumpTimerTicks (barTimerMs, 3);
+        saveScaledSnapshots (*dialog.getWindow(), "progress-window-shared-look");
+        dialog.close (TransferProgressSink::running);
+    }
+    deleteSharedLookAndFeels();
+    pumpMessages();
+}
+
 TEST (ProgressDialog, CanBeDeletedWhileItsWindowShows)
 {
     auto dialog = std::make_unique<ProgressDialog>();
@@ -168,7 +188,7 @@ TEST (ProgressDialog, Screenshots)
 {
     for (bool morda : { false, true })
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         ClockedDialog clocked;
         auto& dialog = clocked.dialog;
         dialog.show (10);
@@ -187,7 +207,7 @@ TEST (ProgressDialog, Screenshots)
         saveScaledSnapshots (*dialog.getWindow(), juce::String ("progress-window-") + (morda ? "morda" : "tarqa"));
         dialog.close (TransferProgressSink::running);
     }
-    g_isMordaLine = false;
+    selectLine (false);
 }
 
 TEST (ProgressDialog, LeavesNoPictureOnTheScreenWhenItCloses)

@@ -10,6 +10,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "support/Artefacts.h"
 #include "support/HostileFiles.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
@@ -34,7 +35,7 @@ struct EditorFixture : ::testing::Test
     {
         closeAllCustomDialogs();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        g_isMordaLine = false;
+        selectLine (false);
         g_connectedDeviceType = -1;
         resetSettings();
         saveSettings();

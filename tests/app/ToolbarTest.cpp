@@ -8,6 +8,7 @@
 #include "app/ProgressDialog.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/LogCapture.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -140,7 +141,7 @@ class ToolbarCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         ASSERT_TRUE (createDataFolders());
         setStatusTextSink ([this] (const juce::String& text) { texts.add (text); });
 

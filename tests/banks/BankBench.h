@@ -4,16 +4,10 @@
 #include "banks/model/PatchFields.h"
 #include "banks/state/SharedState.h"
 #include "banks/model/TarqaDat.h"
+#include "support/LineScope.h"
 
 #include <memory>
 #include <vector>
-
-/** Sets the instrument line for one test and puts it back to Tarqatrone after. */
-struct LineScope
-{
-    explicit LineScope (bool morda) { g_isMordaLine = morda; }
-    ~LineScope()                    { g_isMordaLine = false; }
-};
 
 /** Records every change report of a bank. */
 struct RecordingListener : BankDatBase::Listener

@@ -1,5 +1,6 @@
 #include "BankBench.h"
 #include "banks/model/ConstantTables.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -225,7 +226,7 @@ TEST (BankFields, EachObjectKeepsBothLines)
     bank->setMordaPatchData (0, bytes.data(), (int) bytes.size());
     EXPECT_EQ (bank->getPatchName (0), "Morda");
 
-    g_isMordaLine = false;
+    selectLine (false);
     EXPECT_EQ (bank->getPatchName (0), "Tarqa");
     EXPECT_EQ (bank->countPatches(), 1);
 }

@@ -81,28 +81,28 @@ namespace
               } },
             { "Tarqatrone single", [] (const juce::File& target)
               {
-                  ScopedLine line (false);
+                  LineScope line (false);
                   auto bank = std::make_unique<TarqaDat>();
                   fillBothLines (*bank);
                   return bank->saveToFile (target.getFullPathName());
               } },
             { "Mordatrone single", [] (const juce::File& target)
               {
-                  ScopedLine line (true);
+                  LineScope line (true);
                   auto bank = std::make_unique<TarqaDat>();
                   fillBothLines (*bank);
                   return bank->saveToFile (target.getFullPathName());
               } },
             { "Tarqatrone multi", [] (const juce::File& target)
               {
-                  ScopedLine line (false);
+                  LineScope line (false);
                   auto bank = std::make_unique<MultiTarqaDat>();
                   fillBothLines (bank->upperPart);
                   return bank->saveToFile (target.getFullPathName());
               } },
             { "Mordatrone multi", [] (const juce::File& target)
               {
-                  ScopedLine line (true);
+                  LineScope line (true);
                   auto bank = std::make_unique<MultiTarqaDat>();
                   fillBothLines (bank->upperPart);
                   fillBothLines (bank->lowerPart);
@@ -377,7 +377,7 @@ TEST (BankFileReplacement, TwoProgramsSavingOneBankBothSucceedAndTheFileIsAlways
 {
     // Each program's save first clears temporary files that interrupted saves
     // left; the other program's live temporary file must never be one of them.
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     const auto target = temp / "shared.Mordatrone";
     constexpr int saves = 300;

@@ -3,6 +3,7 @@
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/state/SharedState.h"
 #include "banks/model/TarqaDat.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -13,14 +14,6 @@
 namespace banktest
 {
     using Bytes = std::vector<uint8_t>;
-
-    /** Sets the instrument line for one test and restores it afterwards. */
-    struct ScopedLine
-    {
-        explicit ScopedLine (bool morda) : previous (g_isMordaLine.load())  { g_isMordaLine = morda; }
-        ~ScopedLine()                                                        { g_isMordaLine = previous; }
-        bool previous;
-    };
 
     /** A fresh folder under the test run's temporary HOME, removed afterwards. */
     struct TempFolder

@@ -76,7 +76,7 @@ namespace
     /** A full backup of the line: every bank and multi bank, favourites, tables, phrase. */
     juce::MemoryBlock fullBackup (bool morda, const TempFolder& temp)
     {
-        ScopedLine line (morda);
+        LineScope line (morda);
         auto image = std::make_unique<UnitBackupImage>();
 
         for (int b = 0; b < UnitBackupImage::numBanks; ++b)
@@ -107,7 +107,7 @@ namespace
 // skipped without inflating a byte.
 TEST (CheckedZip, OnlyWhatTheReadersTakeIsInflated)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     auto bank = std::make_unique<TarqaDat>();
 
@@ -137,7 +137,7 @@ TEST (CheckedZip, OnlyWhatTheReadersTakeIsInflated)
     EXPECT_FALSE (bank->isDamaged());
 
     // The same in a Mordatrone backup: a bank entry larger than any bank file is skipped whole.
-    ScopedLine morda (true);
+    LineScope morda (true);
     auto backup = zipEntries (fullBackup (true, temp));
 
     for (auto& [name, bytes] : backup)
@@ -168,7 +168,7 @@ TEST (CheckedZip, AnEntryThatInflatesPastItsDirectoryIsDamagedAtOnce)
     TempFolder temp;
 
     {
-        ScopedLine line (false);
+        LineScope line (false);
         const auto file = temp / "past.tarqa";
         const auto archive = withClaimedSize (zipOf ({ { "00Zeros.patch", zeros (hugeBytes) } }), "00Zeros.patch", 2786);
         ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
@@ -180,7 +180,7 @@ TEST (CheckedZip, AnEntryThatInflatesPastItsDirectoryIsDamagedAtOnce)
     }
 
     {
-        ScopedLine line (true);
+        LineScope line (true);
         auto backup = zipEntries (fullBackup (true, temp));
         juce::int64 before = 0;
 
@@ -241,7 +241,7 @@ TEST (CheckedZip, TheLargestFilesWrittenAreRead)
     EXPECT_EQ (BackupFormat::maxMordaBackupBytes, 8 * maxSingleBankBytes + 5 * maxMultiBankBytes
                                                   + BackupFormat::maxFavouritesBytes + 32 * 1024 + BackupFormat::maxArpPhraseBytes);
 
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     auto image = std::make_unique<UnitBackupImage>();
     const auto blockExtra = (uint32_t) (extensionAllowanceBytes - 12);

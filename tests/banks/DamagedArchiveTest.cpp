@@ -279,7 +279,7 @@ TEST (DamagedArchive, TheOpenedPartReadsAsTheWholeArchive)
 
 TEST (DamagedArchive, BankFileOpensEmptyAndDamagedWithTheFileUntouched)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
 
     for (bool multi : { false, true })
@@ -323,7 +323,7 @@ TEST (DamagedArchive, DamagedBackupIsRefusedWholeAndSaysWhy)
     for (bool morda : { false, true })
     {
         SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
-        ScopedLine line (morda);
+        LineScope line (morda);
         TempFolder temp;
         auto image = std::make_unique<UnitBackupImage>();
 

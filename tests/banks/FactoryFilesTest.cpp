@@ -1,6 +1,6 @@
 #include "banks/files/FactoryFileStamps.h"
 #include "banks/files/FactoryFiles.h"
-#include "banks/state/SharedState.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -38,7 +38,7 @@ class Factory : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         documents().getChildFile ("ORVEK").deleteRecursively();
         folder = juce::File::createTempFile ("factory");
         ASSERT_TRUE (folder.createDirectory());
@@ -46,7 +46,7 @@ protected:
 
     void TearDown() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         documents().getChildFile ("ORVEK").deleteRecursively();
         folder.deleteRecursively();
     }
@@ -71,7 +71,7 @@ TEST_P (EmptyBankFile, FormatFollowsTheEndingOnEitherLine)
 
     for (auto morda : { false, true })
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         const auto file = folder.getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithText ("the user's old bank"));   // replaced by an empty bank
         ASSERT_TRUE (createEmptyBankFile (file.getFullPathName()));
@@ -95,7 +95,7 @@ TEST_P (EmptyBankFile, FormatFollowsTheEndingOnEitherLine)
         }
 
         // The program reads it back as an empty bank of its kind.
-        g_isMordaLine = ! c.zip;
+        selectLine (! c.zip);
         if (juce::String (c.name).endsWith ("multi"))
         {
             auto bank = std::make_unique<MultiTarqaDat>();
@@ -257,7 +257,7 @@ TEST_F (Factory, FactoryBanksLoadAsFactoryUntilSavedAgain)
     EXPECT_TRUE (init->isFactory());
     EXPECT_TRUE (init->isFull());
 
-    g_isMordaLine = true;
+    selectLine (true);
     const auto mordaPacks = juce::File (getFolderPath (g_mordaFolders, FolderKeys::packs));
     auto morda = std::make_unique<TarqaDat>();
     ASSERT_EQ (morda->load (mordaPacks.getChildFile ("Single Factory Bank A.Mordatrone").getFullPathName()), 0);
@@ -283,7 +283,7 @@ TEST_F (Factory, BackupsAreArchivesOfWholeUnits)
     EXPECT_EQ (multi->countComplete(), 128);
     EXPECT_NE (tarqa.getEntry ("timestamp"), nullptr);
 
-    g_isMordaLine = true;
+    selectLine (true);
     juce::ZipFile morda (juce::File (getFolderPath (g_mordaFolders, FolderKeys::backup))
                              .getChildFile ("MT All INIT Wipeout.Mordatronebackup"));
     for (auto name : { "A", "H" })
@@ -400,7 +400,7 @@ TEST_F (Factory, DemoBanksOnlyWhereNoBankOfTheirKindIs)
     const auto own = user.getChildFile ("Mine/Live Set.TARQA");
     ASSERT_TRUE (own.getParentDirectory().createDirectory() && own.replaceWithText ("x"));
 
-    g_isMordaLine = true;   // the line does not matter: "demo.tarqamulti" is a zip all the same
+    selectLine (true);   // the line does not matter: "demo.tarqamulti" is a zip all the same
     ASSERT_TRUE (createStartupFiles());
     EXPECT_FALSE (user.getChildFile ("demo.tarqa").exists());
     EXPECT_TRUE (user.getChildFile ("demo.tarqamulti").existsAsFile());

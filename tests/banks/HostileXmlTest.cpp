@@ -184,7 +184,7 @@ TEST (HostileXml, DeepFavouritesAreRefusedAsTextAndInsideEveryBackupForm)
         for (const auto& deep : deepShapes())
         {
             SCOPED_TRACE (form.extension);
-            ScopedLine line (form.morda);
+            LineScope line (form.morda);
             TempFolder temp;
             juce::ZipFile::Builder builder;
             addZipTextEntry (builder, {}, BackupFormat::favouritesEntry, deep);
@@ -233,7 +233,7 @@ TEST (HostileXml, HostileSettingsFileLeavesTheDefaults)
 TEST (HostileXml, DeepPatchListOfABankFileIsNeverParsed)
 {
     // list.xml is an index for other tools: the bank's patches load whatever it holds.
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     juce::ZipFile::Builder builder;
     const auto patch = tarqaPatch (3, "Kept");

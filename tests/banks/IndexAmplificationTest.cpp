@@ -29,7 +29,7 @@ namespace
 TEST (IndexAmplification, EachSlotIsReadOnceWhateverTheIndexHolds)
 {
     // Every entry read would copy the record 20,000 times.
-    ScopedLine line (true);
+    LineScope line (true);
     auto single = std::make_unique<TarqaDat>();
     const auto singleFile = amplifiedFile (false, 20000);
     EXPECT_EQ (recordsReadLoading (*single, singleFile), 128);
@@ -67,7 +67,7 @@ TEST (IndexAmplification, LastValidEntryOfASlotWinsOverLaterBrokenOnes)
 
 TEST (IndexAmplification, BackupHoldingAmplifiedBanksDeflatedReadsEachSlotOnce)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     juce::ZipFile::Builder builder;
     const auto single = amplifiedFile (false, 20000), multi = amplifiedFile (true, 20000);
@@ -124,7 +124,7 @@ TEST (ExtensionAmplification, OneBlockForEverySlotIsRefusedBeforeAnythingIsCopie
     // Copied per slot, a 1,000,000-byte block would cost 128 MB for a 1 MB
     // file (256 MB as a multi). What a bank keeps of extensions is bounded by
     // the file's own bytes, so the file is refused and nothing is copied.
-    ScopedLine line (true);
+    LineScope line (true);
     juce::int64 extensionBytes = -1;
 
     const auto singleFile = hostile::sharedExtensionMordaBank (false);
@@ -154,7 +154,7 @@ TEST (ExtensionAmplification, OneBlockForEverySlotIsRefusedBeforeAnythingIsCopie
 
 TEST (ExtensionAmplification, BanksWithTheirOwnBlocksKeepThemAll)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     // Every patch with a block as large as a bank allows on average.
     const uint32_t extraBytes = (uint32_t) MordaBankFormat::extensionAllowanceBytes - 12;
     const auto file = bankWithDistinctExtensions (extraBytes);
@@ -179,7 +179,7 @@ TEST (ExtensionAmplification, BackupOfSharedBlockBanksCostsNoMoreThanItHolds)
 {
     // Eight banks and five multis of one shared 1,000,000-byte block, deflated:
     // a backup of about a hundred kilobytes that would take gigabytes read per slot.
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     juce::ZipFile::Builder builder;
     const auto single = hostile::sharedExtensionMordaBank (false), multi = hostile::sharedExtensionMordaBank (true);

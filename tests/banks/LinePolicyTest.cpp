@@ -20,7 +20,7 @@ using Set = LinePolicy::RecordSet;
 class LinePolicyTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { g_isMordaLine = false; }
+    void TearDown() override { LinePolicy::select (Line::tarqatrone); }
 };
 
 struct LineCase
@@ -50,19 +50,12 @@ TEST_F (LinePolicyTest, SelectSwitchesTheFlagAndTheCurrentPolicy)
     for (const auto& c : lines)
     {
         SCOPED_TRACE (c.name);
-        g_isMordaLine = ! c.flag;
+        LinePolicy::select (c.flag ? Line::tarqatrone : Line::mordatrone);   // from the other line
         LinePolicy::select (c.line);
 
         EXPECT_EQ (g_isMordaLine.load(), c.flag);
         EXPECT_EQ (&LinePolicy::current(), &LinePolicy::of (c.line));
         EXPECT_EQ (LinePolicy::current().line(), c.line);
-    }
-
-    // Code that sets the flag itself (the tests do) is answered by that line's policy.
-    for (const auto& c : lines)
-    {
-        g_isMordaLine = c.flag;
-        EXPECT_EQ (LinePolicy::current().line(), c.line) << c.name;
     }
 }
 
@@ -107,7 +100,7 @@ TEST_F (LinePolicyTest, LineDataGoesToTheLinesOwnRecordSet)
         EXPECT_EQ (bank->countPatches(), 1);
 
         // The other line sees an empty bank.
-        LinePolicy::select (c.flag ? Line::tarqatrone : Line::mordatrone);
+        LinePolicy::select (c.flag ? Line::tarqatrone : Line::mordatrone);   // from the other line
         EXPECT_EQ (bank->countPatches(), 0);
         EXPECT_EQ (bank->getPatchName (7), "");
     }

@@ -6,6 +6,7 @@
 #include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,6 @@ inline const char* extensionOf (Kind kind)
 inline void PrintTo (Kind kind, std::ostream* os) { *os << kindName (kind); }
 
 const Kind allKinds[] = { Kind::tarqaSingle, Kind::mordaSingle, Kind::tarqaMulti, Kind::mordaMulti };
-
-/** Sets the instrument line and puts the previous one back afterwards. */
-struct LineScope
-{
-    explicit LineScope (bool morda) : previous (g_isMordaLine.load()) { g_isMordaLine = morda; }
-    ~LineScope()                                                       { g_isMordaLine = previous; }
-    const bool previous;
-};
 
 /** The file's bytes; empty when it cannot be read. */
 inline juce::MemoryBlock bytesOf (const juce::File& file)

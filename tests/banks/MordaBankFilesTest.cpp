@@ -332,7 +332,7 @@ TEST (MordaBankFiles, OversizedRecordKeepsItsPatchButNotItsBlock)
 //==============================================================================
 TEST (MordaBankFiles, SingleBankRoundTripsThroughItsFile)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     auto bank = std::make_unique<TarqaDat>();
     bank->factoryFlag = 1;
@@ -358,7 +358,7 @@ TEST (MordaBankFiles, SingleBankRoundTripsThroughItsFile)
 
 TEST (MordaBankFiles, MultiBankRoundTripsAndDropsIncompleteMultis)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     auto bank = std::make_unique<MultiTarqaDat>();
 
@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P (Files, DamagedMultiFile, ::testing::Values (
 //==============================================================================
 TEST (MordaBankFiles, RefusedLoadLeavesAnEmptyBankWithTheNewPath)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     const auto damaged = temp / "damaged.Mordatrone";
     auto raw = threePatches();

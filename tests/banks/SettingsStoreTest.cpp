@@ -1,6 +1,6 @@
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -20,14 +20,14 @@ class Settings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         getSettingsFile().getParentDirectory().deleteRecursively();
     }
 
     void TearDown() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         getSettingsFile().getParentDirectory().deleteRecursively();
     }
@@ -63,13 +63,13 @@ void setEveryKey()
     setLastMidiPortNames ("TARQATRONE In", "TARQATRONE Out");
     setLastSelectDat ("/fw/tarqa.dat");
     setLastSelectUI ("MORDATRONE");
-    g_isMordaLine = false;
+    selectLine (false);
     setLastBankExportDir ("/export/banks-t");
     setLastExcelExportDir ("/export/sheets-t");
-    g_isMordaLine = true;
+    selectLine (true);
     setLastBankExportDir ("/export/banks-m");
     setLastExcelExportDir ("/export/sheets-m");
-    g_isMordaLine = false;
+    selectLine (false);
     setLastLocalPathLMorda ("/m/l");
     setLastLocalPathRMorda ("/m/r");
     setLastLocalPathMLMorda ("/m/ml");
@@ -179,13 +179,13 @@ TEST_F (Settings, ExportFoldersFollowTheLineAndFallBack)
     ASSERT_TRUE (tarqaSheets.createDirectory());
     setLastExcelExportDir (tarqaSheets.getFullPathName());
 
-    g_isMordaLine = true;
+    selectLine (true);
     setLastExcelExportDir ("/no/such/folder");
     EXPECT_EQ (getSettingsSnapshot().lastExcelExportDir, tarqaSheets.getFullPathName());
     EXPECT_EQ (getLastExcelExportDir(), getFolderPath (g_mordaFolders, FolderKeys::patch));
     EXPECT_EQ (getLastBankExportDir(), getFolderPath (g_mordaFolders, FolderKeys::packs));
 
-    g_isMordaLine = false;
+    selectLine (false);
     EXPECT_EQ (getLastExcelExportDir(), tarqaSheets.getFullPathName());
 
     // Deleted since: back to the line's Patch folder, while the file keeps the remembered text.

@@ -76,7 +76,7 @@ TEST (SpecialFiles, FifoUnderEveryBankAndBackupNameIsRefusedWithoutBlocking)
     for (const auto& special : bankAndBackupNames)
     {
         SCOPED_TRACE (special.name);
-        ScopedLine line (special.morda);
+        LineScope line (special.morda);
         TempFolder temp;
         const auto fifo = temp / special.name;
         ASSERT_TRUE (makeFifo (fifo));
@@ -94,7 +94,7 @@ TEST (SpecialFiles, FifoUnderEveryBankAndBackupNameIsRefusedWithoutBlocking)
 
 TEST (SpecialFiles, FolderUnderABankNameIsRefusedWithTheSameText)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     const auto folder = temp / "folder.Mordatrone";
     ASSERT_TRUE (folder.createDirectory());

@@ -4,6 +4,7 @@
 #include "banks/export/SpreadsheetExport.h"
 #include "banks/model/TarqaDat.h"
 #include "XlsxContent.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class SpreadsheetExport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         folder = juce::File::createTempFile ("export");
         ASSERT_TRUE (folder.getChildFile ("banks").createDirectory());
         ASSERT_TRUE (folder.getChildFile ("sheets").createDirectory());
@@ -28,7 +29,7 @@ protected:
 
     void TearDown() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         folder.deleteRecursively();
     }
@@ -87,7 +88,7 @@ class ExportLayout : public SpreadsheetExport, public ::testing::WithParamInterf
 TEST_P (ExportLayout, SheetHoldsTitleHeadersAndOneRowPerSlot)
 {
     const auto& c = GetParam();
-    g_isMordaLine = c.morda;
+    selectLine (c.morda);
     const auto bank = writeBank (c.bankName);
 
     ASSERT_TRUE (writeBankWorkbook (bank, sheets(), exportDay));

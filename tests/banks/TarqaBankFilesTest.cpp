@@ -57,7 +57,7 @@ namespace
 
 TEST (TarqaBankFiles, SingleBankRoundTripsThroughItsFile)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     auto bank = std::make_unique<TarqaDat>();
     juce::Random random (7);
@@ -129,7 +129,7 @@ TEST (TarqaBankFiles, OneSlotWritesItsPatchAndTheList)
 
 TEST (TarqaBankFiles, EmptyBankWritesOnlyAnEmptyList)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     auto bank = std::make_unique<TarqaDat>();
     const auto file = temp / "empty.tarqa";
@@ -230,7 +230,7 @@ TEST (TarqaBankFiles, EntryNamesThatAreNotUtf8OnlyPickASlot)
 
 TEST (TarqaBankFiles, MultiBankRoundTripsWithAnIncompleteMulti)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     auto bank = std::make_unique<MultiTarqaDat>();
 
@@ -317,7 +317,7 @@ TEST (TarqaBankFiles, ZipHelpersStoreEntriesAsGiven)
 
 TEST (TarqaBankFiles, LoadTellsAMissingFileFromAnUnreadableOne)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     auto bank = std::make_unique<TarqaDat>();
     putTarqa (*bank, 1, tarqaPatch (1, "Gone"));
@@ -341,7 +341,7 @@ TEST (TarqaBankFiles, LoadTellsAMissingFileFromAnUnreadableOne)
 
 TEST (TarqaBankFiles, FactoryFlagFollowsTheFileDigest)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     TempFolder temp;
     const FactoryFileRecord* factoryBank = nullptr;
 

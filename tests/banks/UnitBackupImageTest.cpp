@@ -189,7 +189,7 @@ namespace
     class BackupFiles : public ::testing::TestWithParam<bool>
     {
     protected:
-        ScopedLine line { GetParam() };
+        LineScope line { GetParam() };
         TempFolder temp;
         std::unique_ptr<UnitBackupImage> image = std::make_unique<UnitBackupImage>();
         std::unique_ptr<UnitBackupImage> readBack = std::make_unique<UnitBackupImage>();
@@ -639,7 +639,7 @@ TEST (BackupTimestamp, LocalTimeWithMillisecondsAndOffset)
 
 TEST (BackupTimestamp, WrittenIntoEveryBackup)
 {
-    ScopedLine line (false);
+    LineScope line (false);
     auto image = std::make_unique<UnitBackupImage>();
     const auto entries = entriesOf (*image);
 
@@ -653,7 +653,7 @@ TEST (BackupTimestamp, WrittenIntoEveryBackup)
 
 TEST (BackupImage, ProgramImageIsResetAndLoadedThroughTheFreeFunctions)
 {
-    ScopedLine line (true);
+    LineScope line (true);
     TempFolder temp;
     auto& image = theBackupImage();
     fillWholeImage (image);
@@ -677,7 +677,7 @@ TEST (BackupImage, FactoryBackupsOfBothLinesAreRead)
 
     for (bool morda : { false, true })
     {
-        ScopedLine line (morda);
+        LineScope line (morda);
 
         for (const auto& record : morda ? g_mordaFactoryBackups : g_tarqaFactoryBackups)
         {

@@ -1,8 +1,8 @@
-#include "banks/state/SharedState.h"
 #include "banks/files/AtomicFile.h"
 #include "banks/files/UserFolders.h"
 #include "banks/state/StatusText.h"
 #include "support/HostileFiles.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ TEST (UserFolders, PathsLieUnderTheDocumentsFolder)
     EXPECT_EQ (getFolderPath (g_tarqaFolders, FolderKeys::logs), "");
     EXPECT_EQ (getFolderPath (g_mordaFolders, 5), "");
 
-    g_isMordaLine = true;
+    selectLine (true);
     EXPECT_EQ (&getLineFolders(), &g_mordaFolders);
-    g_isMordaLine = false;
+    selectLine (false);
     EXPECT_EQ (&getLineFolders(), &g_tarqaFolders);
 }
 

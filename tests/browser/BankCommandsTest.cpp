@@ -10,6 +10,7 @@
 #include "support/StandInChooser.h"
 #include "widgets/FileChooserDialog.h"
 #include "link/transport/MidiDeviceBase.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class BankCommandsTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        g_isMordaLine = GetParam();
+        selectLine (GetParam());
         resetSettings();
         for (auto* folders : { &g_tarqaFolders, &g_mordaFolders })
             juce::File (getFolderPath (*folders, FolderKeys::patch)).getParentDirectory().deleteRecursively();
@@ -60,7 +61,7 @@ protected:
         setStatusTextSink (nullptr);
         outside.deleteRecursively();
         resetSettings();
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     juce::String single() const   { return GetParam() ? ".Mordatrone" : ".tarqa"; }
@@ -124,13 +125,13 @@ TEST_P (BankCommandsTest, ImportCopiesOnlyBanksOfThisLineAndNeverOverwrites)
     const auto singleAsMulti = fileWith ("Swapped" + multi(), bytesOf (good));
 
     // A bank of the other line under this line's name.
-    g_isMordaLine = ! GetParam();
+    selectLine (! GetParam());
     const auto otherBank = outside.getChildFile ("OtherLine" + single());
     {
         auto bank = std::make_unique<TarqaDat>();
         ASSERT_TRUE (bank->saveToFile (otherBank.getFullPathName()));
     }
-    g_isMordaLine = GetParam();
+    selectLine (GetParam());
 
     importAnswer = { good.getFullPathName(), taken.getFullPathName(), cut.getFullPathName(),
                      outside.getChildFile ("Gone" + single()).getFullPathName(), text.getFullPathName(),

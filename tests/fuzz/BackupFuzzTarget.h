@@ -75,7 +75,7 @@ namespace backupfuzz
         reader took must be written and taken back. image and again may be one. */
     inline void writeAndReadBack (UnitBackupImage& image, UnitBackupImage& again, const juce::File& file, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         if (! writeBackupArchive (image, file.getFullPathName()))
             fail ("the writer refused what the reader took");

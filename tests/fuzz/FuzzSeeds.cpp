@@ -13,6 +13,7 @@
 #include "link/protocol/SysExSlicing.h"
 #include "tests/firmware/FirmwareFileBuilder.h"
 #include "tests/support/HostileShapes.h"
+#include "tests/support/LineScope.h"
 
 #include <map>
 #include <memory>
@@ -178,7 +179,7 @@ namespace
     template <class Bank>
     juce::MemoryBlock bankFile (Bank& bank, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         if (morda)
         {
@@ -274,7 +275,7 @@ namespace
 
     juce::MemoryBlock backupFile (UnitBackupImage& image, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         juce::ZipFile::Builder builder;
         image.addArchiveEntries (builder, juce::Time (2024, 0, 1, 12, 0));
         return archiveOf (builder);
@@ -284,7 +285,7 @@ namespace
     {
         std::vector<Seed> seeds;
         auto image = std::make_unique<UnitBackupImage>();
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         // Favourites and tables, one full bank of small patches and two multis.
         image->favourites.ids = { 0x0000, 0x0281, 0x0405, 0x0601 };
@@ -323,7 +324,7 @@ namespace
         fillSingle (*bank, allSlots(), 24, 100, 900);
         const auto bombs = zipBombSeeds (morda ? "backup_morda" : "backup_tarqa", bankFile (*bank, true));
         seeds.insert (seeds.end(), bombs.begin(), bombs.end());
-        g_isMordaLine = morda;
+        selectLine (morda);
 
         if (morda)
         {
@@ -567,7 +568,7 @@ std::vector<Seed> seedsFor (const std::string& target)
     else if (target == receiveTarget)
         seeds = receiveSeeds();
 
-    g_isMordaLine = lineSaved;
+    selectLine (lineSaved);
     return seeds;
 }
 

@@ -9,6 +9,7 @@
 #include "ReceivePath.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/MordaBankImage.h"
+#include "tests/support/LineScope.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,14 @@ class FuzzSeeds : public ::testing::TestWithParam<std::string>
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("seeds", {});
         ASSERT_TRUE (folder.createDirectory());
     }
 
     void TearDown() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         getSettingsFile().deleteFile();
         folder.deleteRecursively();
@@ -457,6 +458,6 @@ TEST (ReceiveSeeds, ReachTheQueueThroughTheLinksReceivePaths)
         EXPECT_EQ (path.getQueue().getQueuedCount(), expected->stillWaiting);
     }
 
-    g_isMordaLine = false;
+    selectLine (false);
 }
 }

@@ -7,11 +7,11 @@
 #include "banks/files/ZipHelpers.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
-#include "banks/state/SharedState.h"
 #include "firmware/DatFileMorda.h"
 #include "firmware/DatFileTarqa.h"
 #include "firmware/FirmwareContainer.h"
 #include "platform/RegularFileInputStream.h"
+#include "tests/support/LineScope.h"
 
 #include <memory>
 
@@ -23,21 +23,21 @@ namespace openpaths
     /** A bank pane's open of a single bank file of one line. */
     inline int openSingleBank (TarqaDat& bank, const juce::File& file, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         return bank.load (file.getFullPathName());
     }
 
     /** A bank pane's open of a multi bank file of one line. */
     inline int openMultiBank (MultiTarqaDat& bank, const juce::File& file, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         return bank.load (file.getFullPathName());
     }
 
     /** Restore's read of a backup file of one line. */
     inline bool openBackup (UnitBackupImage& image, const juce::File& file, bool morda)
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         return image.load (file.getFullPathName());
     }
 

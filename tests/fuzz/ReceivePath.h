@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ReceivedBytes.h"
-#include "banks/state/SharedState.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/transport/LinkClient.h"
 #include "link/transport/MidiDeviceBase.h"
+#include "tests/support/LineScope.h"
 
 #include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 
@@ -244,7 +244,7 @@ public:
         pieces as they arrive, and one timer step. */
     void receive (const receivedbytes::Input& input)
     {
-        g_isMordaLine = input.mordaLine;
+        selectLine (input.mordaLine);
 
         if (input.serial)
         {

@@ -10,6 +10,7 @@
 #include "platform/SerialPortTermios.h"
 #include "platform/SysfsCdcPortSource.h"
 #include "sim/PtyInstrumentPort.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -209,7 +210,7 @@ TEST_F (Detection, EndsWithTheTextWhenNoCandidateIsLeft)
 
     for (const auto& c : cases)
     {
-        g_isMordaLine = c.morda;
+        selectLine (c.morda);
         link->setTransport (c.morda ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
         midi->setInputs (c.inputs);
         midi->setOutputs (c.outputs);
@@ -339,7 +340,7 @@ TEST_F (Detection, FindsTheSerialUnitByItsIds)
     sysfs.addUsbTty ("ttyACM1", "0a67", "5123", "1-2", unit.getDevicePath());
     setCdcPortSource (sysfs.source());
 
-    g_isMordaLine = true;
+    selectLine (true);
     link->setTransport (MidiDeviceBase::serialTransport);
 
     bool settled = true;

@@ -3,8 +3,8 @@
 #include "link/protocol/ResponseFactory.h"
 #include "link/protocol/ResponseMessages.h"
 #include "banks/model/BankDatBase.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
+#include "support/LineScope.h"
 #include "support/Payloads.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ Bytes mordaBytes (int length, uint32_t headerValue)
 class LineFlag : public ::testing::Test
 {
 protected:
-    void TearDown() override { g_isMordaLine = false; }
+    void TearDown() override { selectLine (false); }
 };
 }
 
@@ -52,7 +52,7 @@ class MordaSplit : public LineFlag, public ::testing::WithParamInterface<SplitCa
 
 TEST_P (MordaSplit, WriteRequestAndReadReplySplitAlike)
 {
-    g_isMordaLine = true;
+    selectLine (true);
     const auto& split = GetParam();
     const auto bytes = mordaBytes (split.length, split.header);
 
@@ -114,7 +114,7 @@ TEST_F (LineFlag, RequestsRefuseBytesThatDoNotFitTheirArea)
     EXPECT_EQ (ReqSetMicroTuning (big.data(), 1025, 3).length, 0);
     EXPECT_EQ (ReqSetMicroTuning (big.data(), 1024, 3).length, 1024);
 
-    g_isMordaLine = true;
+    selectLine (true);
     EXPECT_EQ (ReqSetMultiPatchMsg (0, 0, big.data(), 5121, nullptr).length, 0);
     EXPECT_EQ (ReqSetMultiPatchMsg (0, 0, big.data(), 5120, nullptr).length, 5120);
 }
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P (Factory, ReplyCodes, ::testing::Values (
 
 TEST_F (LineFlag, SecondLineMultiRecordsMayHold256Bytes)
 {
-    g_isMordaLine = true;
+    selectLine (true);
     EXPECT_FALSE (build (payloadOf (33, Bytes (2 + 256, 1))).isMalformed);
     EXPECT_TRUE (build (payloadOf (33, Bytes (2 + 257, 1))).isMalformed);
 }
@@ -301,7 +301,7 @@ TEST_F (LineFlag, PatchListOf128FirstLineRecordsGives128Names)
 
 TEST_F (LineFlag, PatchListNamesStayInsideTheirRecord)
 {
-    g_isMordaLine = true;
+    selectLine (true);
     Bytes data { 0x81 };
     Bytes first (21, 'x');                         // no NUL in the whole record
     Bytes second { 'S', 'e', 'c', 0, 'y', 'y' };   // a partial record still gives a name

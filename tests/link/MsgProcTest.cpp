@@ -5,12 +5,12 @@
 #include "link/dispatch/SysExMessageQueue.h"
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
@@ -47,7 +47,7 @@ protected:
         setStatusTextSink (nullptr);
         proc.removeListener (&panes);
         wiring = nullptr;
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     void post (ComnReqMessage* request)
@@ -153,7 +153,7 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
 
     for (const auto& c : cases)
     {
-        g_isMordaLine = c.morda;
+        selectLine (c.morda);
         ComnReqMessage::Ptr request (c.make());
         SysExPayload payload;
         const bool sends = request->buildPayload (payload);
@@ -164,7 +164,7 @@ TEST (DispatcherPayloads, AreBuiltAsTheUnitReadsThem)
             EXPECT_EQ (payload.raw(), c.expected) << c.name;
         }
     }
-    g_isMordaLine = false;
+    selectLine (false);
 }
 
 TEST_F (Dispatcher, KeepsAtMost31InFlightAndMovesOneOnPerFinishedRequest)

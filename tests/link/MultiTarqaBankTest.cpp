@@ -3,6 +3,7 @@
 #include "link/protocol/SysExCodes.h"
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -76,7 +77,7 @@ TEST (MultiTarqaBankMirror, MultiRecordsFromTheUnitStayInsideTheirSlot)
     std::vector<uint8_t> record (600, 'c');
     record[PatchFields::mordaColour] = 9;
 
-    g_isMordaLine = true;
+    selectLine (true);
     EXPECT_EQ (bank->setMordaMultiData (4, record.data(), (int) record.size()), 0);
     EXPECT_EQ (bank->mordaEntries[4].record[63], 0) << "the category text is terminated";
     EXPECT_EQ (bank->getPatchCategory (4), std::string (19, 'c'));
@@ -84,7 +85,7 @@ TEST (MultiTarqaBankMirror, MultiRecordsFromTheUnitStayInsideTheirSlot)
     EXPECT_EQ (bank->getPatchColour (4), 9);
     EXPECT_EQ (bank->mordaEntries[4].used, 1) << "nothing written beyond the record's 256 bytes";
 
-    g_isMordaLine = false;
+    selectLine (false);
     record[PatchFields::tarqaMultiCategory] = 2;
     EXPECT_EQ (bank->setTarqaMultiData (4, record.data(), (int) record.size()), 0);
     EXPECT_EQ (bank->getPatchCategory (4), g_tarqaMultiCategories[2].toStdString());
@@ -104,7 +105,7 @@ class MultiTarqaBankWithUnit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = true;
+        selectLine (true);
         link.unit.fillWithTestContent();
         link.unit.setSliceSize (SysExMessageQueue::serialSliceSize);
         bench.queue.sliceSize = SysExMessageQueue::serialSliceSize;

@@ -1,8 +1,8 @@
 #include "link/protocol/ResponseMessages.h"
 #include "link/dispatch/SysExMessageQueue.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "sim/InProcessInstrumentLink.h"
+#include "support/LineScope.h"
 #include "support/Payloads.h"
 #include "support/MessagePump.h"
 
@@ -34,12 +34,12 @@ protected:
     {
         link.setReceiver (nullptr);
         setStatusTextSink (nullptr);
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     void useModel (int model)
     {
-        g_isMordaLine = model >= 5;
+        selectLine (model >= 5);
         link.withInstrument ([model] (SimulatedInstrument& unit)
         {
             unit.setModel (model);

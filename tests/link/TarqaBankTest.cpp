@@ -2,6 +2,7 @@
 #include "link/protocol/RequestMessages.h"
 #include "link/unit/TarqaBank.h"
 #include "banks/model/PatchFields.h"
+#include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -88,7 +89,7 @@ TEST_F (TarqaBankMirror, NamesStayInsideTheirFieldOnBothLines)
 {
     for (const bool morda : { false, true })
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         const int width = morda ? 20 : 16;
         const int start = morda ? PatchFields::mordaName : PatchFields::tarqaName;
         uint8_t* bytes = morda ? bank->mordaSlots[7].data : bank->tarqaSlots[7].data;
@@ -108,7 +109,7 @@ TEST_F (TarqaBankMirror, NamesStayInsideTheirFieldOnBothLines)
     }
 
     // A Mordatrone category text stored by the unit with no terminator is read up to its field's end.
-    g_isMordaLine = true;
+    selectLine (true);
     std::vector<uint8_t> patch (5120, 'x');
     bank->storeMordaPatchData (3, 9, patch.data(), (int) patch.size());
     EXPECT_EQ (bank->getPatchCategory (9), std::string (20, 'x'));

@@ -6,11 +6,11 @@
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "link/dispatch/SysExTransport.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/FakeTransferProgress.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <juce_events/juce_events.h>
@@ -93,7 +93,7 @@ public:
     {
         setStatusTextSink (nullptr);
         wiring = nullptr;
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     /** Delivers every message posted so far (and those they post). */

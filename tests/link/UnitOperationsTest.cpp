@@ -6,13 +6,13 @@
 #include "link/unit/UnitOperations.h"
 #include "banks/files/FavFile.h"
 #include "banks/model/MultiTarqaDat.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/FakeSysExTransport.h"
 #include "fakes/FakeTransferProgress.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ protected:
     {
         setStatusTextSink (nullptr);
         wiring = nullptr;
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     juce::StringArray posted()
@@ -150,7 +150,7 @@ TEST_F (Sequences, WritesSkipEmptySourceSlotsAndBurnOnlyWhatWasWritten)
 
 TEST_F (Sequences, SecondLinePatchTravelsWithItsExtensionBlock)
 {
-    g_isMordaLine = true;
+    selectLine (true);
     auto source = std::make_unique<TarqaDat>();
     std::vector<uint8_t> patch (5120, 0x33);
     source->setMordaPatchData (7, patch.data(), 5120);
@@ -237,7 +237,7 @@ TEST_F (Sequences, MultiWithoutWhatItsLineNeedsIsNotWrittenAndTakesNoSlot)
                                               "write 9 51", "write 14 51 empty", "writeMulti 1 51", "burn", "leave" }));
     EXPECT_EQ (progress.multis, 2) << "told before the requests";
 
-    g_isMordaLine = true;
+    selectLine (true);
     EXPECT_FALSE (unitWriteMultiPatch (source.get(), 1, nullptr, 1, 0)) << "second line: no part of that line";
     EXPECT_TRUE (posted().isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTransferProgress.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "fakes/FakeDispatcherLink.h"
 #include "fakes/RecordingBankApplier.h"
@@ -99,14 +100,14 @@ protected:
         setCdcPortSource (nullptr);
         setStatusTextSink (nullptr);
         g_connectedDeviceType = -1;
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     void start (bool realTimers)
     {
         const auto setup = GetParam();
         usesRealTimers = realTimers;
-        g_isMordaLine = setup.model >= 5;
+        selectLine (setup.model >= 5);
 
         const ReceiveSilence::Clock clock = realTimers ? ReceiveSilence::Clock (ReceiveSilence::monotonicMs)
                                                        : ReceiveSilence::Clock ([this] { return fakeNowMs.load(); });

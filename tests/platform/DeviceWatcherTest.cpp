@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <chrono>
-
 namespace
 {
 struct CountingListener : DeviceWatcher::Listener
@@ -75,11 +73,16 @@ TEST_F (PollingWatcherOnFakeSysfs, NoticesDevicesComingAndGoingOnTheMessageThrea
 
 TEST (UdevDeviceWatcher, StopsAtOnceWhetherOrNotUdevAnswers)
 {
-    {
-        UdevDeviceWatcher watcher;
-        CountingListener listener;
-        watcher.addListener (&listener);
-        pumpMessages();
-        watcher.removeListener (&listener);
-    }
+    UdevDeviceWatcher watcher;
+    if (! watcher.isWatching())
+        GTEST_SKIP() << "udev's monitor could not be opened here";
+
+    CountingListener listener;
+    watcher.addListener (&listener);
+    pumpMessages();
+
+    // Its thread waits for udev, which may never send anything: stop must wake it.
+    watcher.stop();
+    EXPECT_FALSE (watcher.isWatching()) << "the watcher's thread has ended";
+    watcher.removeListener (&listener);
 }

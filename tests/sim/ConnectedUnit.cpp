@@ -1,15 +1,15 @@
 #include "ConnectedUnit.h"
 
-#include "banks/state/SharedState.h"
 #include "banks/files/UnitBackupImage.h"
 #include "link/transport/DeviceChangeHandler.h"
 #include "platform/InstrumentPorts.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
 {
     const bool overSerial = model >= 5;
-    g_isMordaLine = overSerial;
+    selectLine (overSerial);
 
     queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
     proc = std::make_unique<MsgProc> (*queue, &progress, true);
@@ -49,7 +49,7 @@ ConnectedUnit::~ConnectedUnit()
     queue = nullptr;
     setCdcPortSource (nullptr);
     g_connectedDeviceType = -1;
-    g_isMordaLine = false;
+    selectLine (false);
 }
 
 bool ConnectedUnit::connect()

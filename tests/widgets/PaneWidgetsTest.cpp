@@ -2,9 +2,9 @@
 #include "widgets/MyImageButton.h"
 #include "widgets/PaletteColour.h"
 #include "widgets/TargetSelectSwitch.h"
-#include "banks/state/SharedState.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST (TargetSelectSwitch, ReportsTheHalfClickedToListenersLastAddedFirstWithoutS
     // The instrument half lit in the line's colour (orange or teal), the computer half grey.
     for (bool morda : { false, true })
     {
-        g_isMordaLine = morda;
+        selectLine (morda);
         const auto image = render (sourceSwitch);
         saveTestArtefact (image, juce::String ("source-switch-instrument-") + Embedded::lineName (morda));
 
@@ -129,7 +129,7 @@ TEST (TargetSelectSwitch, ReportsTheHalfClickedToListenersLastAddedFirstWithoutS
         EXPECT_GT (pixels::count (image, half, lineColour), half.getWidth() * half.getHeight() / 3) << morda;
         EXPECT_EQ (pixels::count (image, image.getBounds().withWidth (image.getWidth() / 2), lineColour), 0) << morda;
     }
-    g_isMordaLine = false;
+    selectLine (false);
 }
 
 TEST (ListShowTypeSwitch, TogglesOnlyWhileEnabledAndMovesItsIndicator)

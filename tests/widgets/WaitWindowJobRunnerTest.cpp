@@ -1,6 +1,6 @@
 #include "widgets/WaitWindowJobRunner.h"
 #include "banks/manager/BankDatManager.h"
-#include "banks/state/SharedState.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST (WaitWindowJobRunner, CarriesTheManagersFileEdits)
     const auto folder = juce::File::createTempFile ("runner");
     folder.createDirectory();
     const auto path = folder.getChildFile ("bank.tarqa").getFullPathName();
-    g_isMordaLine = false;
+    selectLine (false);
 
     {
         TarqaDat bank;

@@ -6,6 +6,7 @@
 #include "banks/files/UserFolders.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "link/unit/TarqaInfo.h"
+#include "support/LineScope.h"
 #include "support/PaneTesting.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class BrowserPair : public ::testing::TestWithParam<Kind>
 protected:
     void SetUp() override
     {
-        g_isMordaLine = isMorda (GetParam());
+        selectLine (isMorda (GetParam()));
         resetSettings();
         for (auto* folders : { &g_tarqaFolders, &g_mordaFolders })
             juce::File (getFolderPath (*folders, FolderKeys::patch)).deleteRecursively();
@@ -59,7 +60,7 @@ protected:
         right = nullptr;
         BankDatManager::deleteInstance();
         TarqaInfo::deleteInstance();
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
     }
 

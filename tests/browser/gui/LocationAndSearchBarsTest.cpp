@@ -1,8 +1,8 @@
 #include "browser/MyPathCombobox_v2.h"
 #include "browser/MySearchComponent_v2.h"
-#include "banks/state/SharedState.h"
 #include "banks/state/StatusText.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 
@@ -63,7 +63,7 @@ bool orange (juce::Colour c)  { return c.getRed() > 190 && c.getGreen() > 40 && 
 
 TEST (MySearchComponent_v2, SearchSendsTheKindOfTheFindByChoiceAfterSwitchingToTheList)
 {
-    g_isMordaLine = true;
+    selectLine (true);
     MySearchComponent_v2 bar;
     SearchRecorder recorder;
     bar.addListener (&recorder);
@@ -95,7 +95,7 @@ TEST (MySearchComponent_v2, SearchSendsTheKindOfTheFindByChoiceAfterSwitchingToT
     bar.colourSelected (7);
     EXPECT_EQ (recorder.log, juce::StringArray ("view 0", "view 1", "search 4 '' 7"));
     EXPECT_EQ (bar.colourButton.fillColourIndex, 7);
-    g_isMordaLine = false;
+    selectLine (false);
 }
 
 TEST (MySearchComponent_v2, FindByListsFollowTheLineAndTheFavouritesAndCategoriesRefillOnlyOnANewCount)

@@ -6,10 +6,10 @@
 #include "banks/files/FavFile.h"
 #include "banks/ManagerTestSupport.h"
 #include "banks/files/SettingsStore.h"
-#include "banks/state/SharedState.h"
 #include "banks/files/UserFolders.h"
 #include "link/unit/TarqaInfo.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "support/PaneTesting.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
@@ -89,7 +89,7 @@ class BrowserPane : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
         for (bool morda : { false, true })
             lineFolder (morda, FolderKeys::patch).deleteRecursively();
@@ -102,7 +102,7 @@ protected:
         right = nullptr;
         BankDatManager::deleteInstance();
         TarqaInfo::deleteInstance();
-        g_isMordaLine = false;
+        selectLine (false);
         resetSettings();
     }
 
@@ -153,7 +153,7 @@ TEST_F (BrowserPane, MenuMirrorsThePatchTreeOfTheLineAndModeWithFoldersFirst)
     EXPECT_EQ (shownPath (*left), tarqaPatch.getChildFile ("User/Strings.tarqamulti").getFullPathName());
 
     // The other line: its own tree, and a demo bank made where its User folder has none, offered at once.
-    g_isMordaLine = true;
+    selectLine (true);
     writeBank (lineFolder (true, FolderKeys::patch).getChildFile ("Packs/Factory A.Mordatrone"), 7);
     left->resetToComputerSource();
     left->setBankMode (0);
@@ -437,7 +437,7 @@ TEST_F (BrowserPane, BanksThatRefuseEditsLookReadOnlyAndOpenNoRenameWindow)
     for (bool morda : { false, true })
     {
         SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
-        g_isMordaLine = morda;
+        selectLine (morda);
         const auto user = lineFolder (morda, FolderKeys::user);
         const auto good = writeBank (user.getChildFile ("Good" + extensionOfLine (morda)), 1);
         const auto locked = writeBank (user.getChildFile ("Locked" + extensionOfLine (morda)), 2);
@@ -503,7 +503,7 @@ TEST_F (BrowserPane, ARefusedPasteLeavesTheViewEqualToTheFile)
     for (bool morda : { false, true })
     {
         SCOPED_TRACE (morda ? "Mordatrone" : "Tarqatrone");
-        g_isMordaLine = morda;
+        selectLine (morda);
         const auto user = lineFolder (morda, FolderKeys::user);
         const auto target = writeBank (user.getChildFile ("A" + extensionOfLine (morda)), 1);
         const auto source = writeBank (user.getChildFile ("B" + extensionOfLine (morda)), 2);

@@ -13,6 +13,7 @@
 #include "link/unit/UnitSequenceBankLink.h"
 #include "resources/Embedded.h"
 #include "support/Artefacts.h"
+#include "support/LineScope.h"
 #include "PanePictures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         const int model = GetParam();
-        g_isMordaLine = model >= 5;
+        selectLine (model >= 5);
         resetSettings();
         juce::File (getFolderPath (getLineFolders(), FolderKeys::patch)).deleteRecursively();
         ASSERT_TRUE (createDataFolders());

@@ -2,6 +2,7 @@
 #include "browser/MyTableviewModel.h"
 #include "banks/manager/BankDatManager.h"
 #include "banks/ManagerTestSupport.h"
+#include "support/LineScope.h"
 #include "support/NameWindowTesting.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class RenameIntoBankFile : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        g_isMordaLine = GetParam();
+        selectLine (GetParam());
         folder = juce::File::createTempFile ("rename");
         folder.createDirectory();
     }
@@ -30,7 +31,7 @@ protected:
         list = nullptr;
         BankDatManager::deleteInstance();
         folder.deleteRecursively();
-        g_isMordaLine = false;
+        selectLine (false);
     }
 
     template <typename Bank>
