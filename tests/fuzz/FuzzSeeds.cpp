@@ -200,8 +200,8 @@ namespace
         return file;
     }
 
-    /** A favourites list of 12,000 ids written without layout: within the
-        reader's limit of bytes, though the writer's own form of it is longer. */
+    /** A favourites list of 12,000 ids written without layout: more ids than
+        a unit holds, so the reader refuses it, though its text is short. */
     juce::String longFavouritesText()
     {
         juce::MemoryOutputStream text;

@@ -199,10 +199,12 @@ void expectHostileSeedHandled (const std::string& target, const Seed& seed, cons
     }
     else if (seed.name == "long_list" || seed.name == "long_favourites")
     {
-        // Refused whole, or read as it stands.
+        // More ids than a unit holds: refused whole, so that nothing read
+        // could be written back longer than the reader takes.
         auto image = std::make_unique<UnitBackupImage>();
         const bool read = target == "favourites" ? openFavourites (*image, seed, file) : openpaths::openBackup (*image, file, morda);
-        EXPECT_EQ (image->favourites.ids, read ? fuzzseeds::longFavouritesIds() : std::vector<uint16_t>());
+        EXPECT_FALSE (read);
+        EXPECT_TRUE (image->favourites.ids.empty());
     }
     else if (target == "tarqa_single" || target == "morda_single")
     {
