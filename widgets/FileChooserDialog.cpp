@@ -82,5 +82,13 @@ juce::String FileChooserDialog::notUtf8Text (const juce::String& shownPath)
     if (shownPath.isEmpty())
         return "The name of the chosen file or folder is not valid UTF-8, so it cannot be used. Please rename it and try again.";
 
-    return "\"" + shownPath + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again.";
+    // A name can be 255 bytes with no space to break at: its middle is left
+    // out, so the sentence stays inside the box.
+    constexpr int longest = 64, kept = 30;
+    const auto shown = shownPath.length() <= longest
+                           ? shownPath
+                           : shownPath.substring (0, kept) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))
+                                 + shownPath.substring (shownPath.length() - kept);
+
+    return "\"" + shown + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again.";
 }

@@ -30,6 +30,7 @@ public:
     static Result show (Mode mode, const juce::String& title, const juce::String& patterns, const juce::File& start);
 
     /** Why a chosen path (each malformed byte shown as U+FFFD; empty when the
-        chooser could not show it) was refused. */
+        chooser could not show it) was refused; a long path is shown with its
+        middle left out. */
     static juce::String notUtf8Text (const juce::String& shownPath);
 };

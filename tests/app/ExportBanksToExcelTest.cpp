@@ -61,6 +61,7 @@ TEST (ExportBanksToExcel, AChosenNameThatIsNotUtf8IsSaidInABoxAndNothingIsWritte
         saveTestArtefact (picture, juce::String ("export-refused-") + what);
         const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.8f; };
         EXPECT_GT (pixels::count (picture, picture.getBounds(), light), 1000) << what << ": the sentence shows";
+        EXPECT_EQ (pixels::count (picture, picture.getBounds().removeFromRight (12), light), 0) << what << ": the sentence stays inside the box";
 
         box->exitModalState (0);
         pumpMessages();
