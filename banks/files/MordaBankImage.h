@@ -35,16 +35,17 @@ namespace MordaBankFormat
     constexpr juce::int64 maxExtensionBlockBytes = 64 * 1024;
 
     /** What a bank allows each of its patches for an extension block on
-        average. It sets the largest bank files (and bank entries of a
-        backup), and through them what a backup can hold, so that any backup
-        file, however it inflates, is read within bounded time and memory:
-        every byte of a block is copied into memory of its own, which is the
-        largest cost of reading a bank. */
-    constexpr juce::int64 extensionAllowanceBytes = 4 * 1024;
+        average: room for a block of some kilobytes (6060 bytes, say) on
+        every patch. It sets the largest bank files (and bank
+        entries of a backup), and through them what a backup can hold, so
+        that any backup file, however it inflates, is read within bounded
+        time and memory: every byte of a block is copied into memory of its
+        own, which is the largest cost of reading a bank. */
+    constexpr juce::int64 extensionAllowanceBytes = 8 * 1024;
 
     /** Largest bank files: the header, 128 index entries and 128 patches (or
         multis of a record and two patches), each patch with the allowance
-        for its block: 1,181,213 and 2,395,677 bytes. A full bank without
+        for its block: 1,705,501 and 3,444,253 bytes. A full bank without
         blocks is 656,925 and 1,347,101 bytes. No larger bank is written or
         read. */
     constexpr juce::int64 maxSingleBankBytes
