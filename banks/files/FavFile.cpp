@@ -21,18 +21,29 @@ namespace
         if (! isWellFormedUtf8 (raw, numBytes))
             return false;
 
-        if (text.containsChar ('&'))
+        if (std::strchr (raw, '&') != nullptr)
             return false;
 
-        auto body = text.trimStart();
+        // Searched on the bytes, without copies: the text can be a few hundred
+        // kilobytes, and '&', "<?" and "?>" are ASCII.
+        auto body = text.getCharPointer().findEndOfWhitespace();
 
-        if (body.startsWithChar ((juce::juce_wchar) 0xfeff))
-            body = body.substring (1).trimStart();
+        if (*body == (juce::juce_wchar) 0xfeff)
+            body = (body + 1).findEndOfWhitespace();
 
-        if (body.startsWith ("<?"))
-            body = body.fromFirstOccurrenceOf ("?>", false, false);
+        const auto* rest = body.getAddress();
 
-        return ! body.contains ("<?");
+        if (std::strncmp (rest, "<?", 2) == 0)
+        {
+            rest = std::strstr (rest, "?>");
+
+            if (rest == nullptr)
+                return true;
+
+            rest += 2;
+        }
+
+        return std::strstr (rest, "<?") == nullptr;
     }
 
     uint16_t parseId (const juce::String& text)

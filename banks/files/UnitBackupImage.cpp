@@ -20,18 +20,22 @@ namespace
         return BackupFormat::microTuningFolder + juce::String::formatted ("%02x", table);
     }
 
-    bool startsWith (const char* name, const char* prefix)
-    {
-        return std::strncmp (name, prefix, std::strlen (prefix)) == 0;
-    }
-
+    /** True for a name microTuningName gives: the folder, then two lowercase
+        hex digits of a table number. Parsed, as every entry of an archive is
+        asked. */
     bool isMicroTuningName (const char* name)
     {
-        for (int table = 0; table < UnitBackupImage::numMicroTunings; ++table)
-            if (std::strcmp (name, microTuningName (table).toRawUTF8()) == 0)
-                return true;
+        const auto folderBytes = std::strlen (BackupFormat::microTuningFolder);
 
-        return false;
+        if (std::strncmp (name, BackupFormat::microTuningFolder, folderBytes) != 0)
+            return false;
+
+        const auto* digits = name + folderBytes;
+        const auto digitValue = [] (char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        const auto high = digitValue (digits[0]);
+        const auto low = high >= 0 ? digitValue (digits[1]) : -1;
+
+        return low >= 0 && digits[2] == 0 && high * 16 + low < UnitBackupImage::numMicroTunings;
     }
 
     /** What an entry of a backup archive is to the current line's reader. */
@@ -52,7 +56,7 @@ namespace
         const auto* name = entryName.toRawUTF8();
 
         if (std::strcmp (name, favouritesEntry) == 0 || std::strcmp (name, timestampEntry) == 0
-             || (startsWith (name, microTuningFolder) && isMicroTuningName (name)))
+             || isMicroTuningName (name))
             return EntryKind::shared;
 
         if (std::strcmp (name, arpPhraseEntry) == 0)

@@ -162,10 +162,14 @@ TEST (FavFile, XmlReaderTakesEveryChildAndRefusesNonXml)
     EXPECT_TRUE (favourites.loadFromXml ("<list/>"));
     EXPECT_TRUE (favourites.ids.empty());
 
+    // A declaration is no processing instruction.
+    EXPECT_TRUE (favourites.loadFromXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?>\n<list><patch id=\"0x0102\"/></list>")));
+    EXPECT_EQ (favourites.ids, (std::vector<uint16_t> { 0x0102 }));
+
     // The last three would trip the parser: a processing instruction followed by
     // text (it never returns) and references (it reads past the end of some).
     for (auto* bad : { "", "not xml at all", "<list><patch id=\"0x0001\">", "\x01\x02\x03",
-                       "<list><?x?>text</list>", "<list><patch id=\"0x0003\"/>&#x0", "<list><patch id=\"&#x30;x1\"/></list>" })
+                       "<list><?x?>text</list>", "<?xml version=\"1.0\"?><list><?x?>text</list>", "<list><patch id=\"0x0003\"/>&#x0", "<list><patch id=\"&#x30;x1\"/></list>" })
     {
         setIds (favourites, { 7 });
         EXPECT_FALSE (favourites.loadFromXml (bad)) << bad;
