@@ -16,4 +16,7 @@ check_build_folder build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEK_BUILD_TESTS=ON -DORVEK_SANITIZE=ON
 cmake --build build
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+# -noreset: the virtual display would otherwise reset whenever its last
+# window test ends, and a test that connects during the reset loses its
+# connection (the test dies of SIGPIPE before its first line).
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$(nproc)"
