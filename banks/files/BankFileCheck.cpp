@@ -60,11 +60,6 @@ bool isSingleEntry (const juce::String& name)
 {
     return name == "list.xml" || slotFromEntryName (name, {}, "") >= 0;
 }
-
-juce::String fileNameOf (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
-}
 }
 
 namespace BankFileCheck
@@ -188,6 +183,6 @@ juce::String notZipProblem()
 
 juce::String problemText (const juce::String& path, const juce::String& problem)
 {
-    return "The bank file " + fileNameOf (path) + " " + problem + ".";
+    return "The bank file " + shownFileName (path) + " " + problem + ".";
 }
 }

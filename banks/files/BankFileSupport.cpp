@@ -209,8 +209,12 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
     return 0;
 }
 
+juce::String shownFileName (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+}
+
 juce::String notRegularFileText (const juce::String& path)
 {
-    const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
-    return "The file " + name + " is not a regular file (it may be a pipe or a device) and was not read.";
+    return "The file " + shownFileName (path) + " is not a regular file (it may be a pipe or a device) and was not read.";
 }

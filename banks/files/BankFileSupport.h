@@ -84,6 +84,10 @@ namespace BankFileResult
     constexpr int notZip = -4;
 }
 
+/** The file name a sentence to the user shows for path (the path itself when
+    it is not absolute). */
+juce::String shownFileName (const juce::String& path);
+
 /** The sentence that refuses a name holding a pipe, device, socket or folder
     instead of a file: "The file x.tarqa is not a regular file (...) and was
     not read." */

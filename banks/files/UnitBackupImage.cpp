@@ -164,15 +164,10 @@ namespace
             clear();
     }
 
-    juce::String fileNameOf (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
-    }
-
     /** "The backup file x.tarqabackup holds a bank, not a unit backup." */
     juce::String backupProblemText (const juce::String& path, const juce::String& problem)
     {
-        return "The backup file " + fileNameOf (path) + " " + problem + ".";
+        return "The backup file " + shownFileName (path) + " " + problem + ".";
     }
 }
 

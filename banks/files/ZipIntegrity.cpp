@@ -336,7 +336,6 @@ juce::String damagedFileText (const juce::String& path, const juce::String& dama
 
 juce::String damagedFileReasonText (const juce::String& path, const juce::String& reason)
 {
-    const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
-    return "The file " + name + " is damaged (" + reason + ").";
+    return "The file " + shownFileName (path) + " is damaged (" + reason + ").";
 }
 }
