@@ -254,7 +254,7 @@ void MyFirmwareUpdaterWindow::chooseFirmwareFile()
         patterns.add ("*." + extension);
 
     // The panel may go while the chooser is open (its dialog closed).
-    const juce::Component::SafePointer<MyFirmwareUpdaterWindow> safe (this);
+    const auto safe = safeThis;
     const auto chosen = FileChooserDialog::show (FileChooserDialog::Mode::openFile, "Select file",
                                                  patterns.joinIntoString (";"), startFolder);
 
@@ -262,9 +262,9 @@ void MyFirmwareUpdaterWindow::chooseFirmwareFile()
         return;
 
     if (chosen.refusal.isNotEmpty())
-        safe->boxes.warn ("Warning", chosen.refusal);
+        boxes.warn ("Warning", chosen.refusal);
     else if (! chosen.paths.isEmpty())
-        safe->loadFirmwareFileAsync (chosen.paths[0]);
+        loadFirmwareFileAsync (chosen.paths[0]);
 }
 
 void MyFirmwareUpdaterWindow::addJob (std::function<void()> job)

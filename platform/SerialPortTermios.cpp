@@ -232,15 +232,22 @@ bool SerialPortTermios::open()
         return fail (osError, action);
     };
 
-    // TIOCEXCL keeps other users out, flock also other programs run as root.
-    if (::ioctl (device, TIOCEXCL) != 0)
-        return closeAndFail ("claim");
-
+    // flock keeps out other programs, even ones run as root; TIOCEXCL other
+    // users. The lock comes first, so that a line another program holds is
+    // left as it is.
     if (::flock (device, LOCK_EX | LOCK_NB) != 0)
         return closeAndFail ("lock");
 
+    if (::ioctl (device, TIOCEXCL) != 0)
+        return closeAndFail ("claim");
+
     if (! configureLine (device))
+    {
+        const int osError = errno;
+        ::ioctl (device, TIOCNXCL);
+        errno = osError;
         return closeAndFail ("set 256000 baud 8N1 on");
+    }
 
     lowerModemLines (device);
 

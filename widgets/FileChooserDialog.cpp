@@ -50,7 +50,8 @@ FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String
     const auto desktop = DesktopFileChooser::run (request);
 
     // The chooser's window is gone; what it covered is repainted (see RepaintBehind.h).
-    repaintAllWindows();
+    if (desktop.outcome != DesktopFileChooser::Outcome::noChooser)
+        repaintAllWindows();
 
     switch (desktop.outcome)
     {
@@ -65,13 +66,14 @@ FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String
 
     for (const auto& file : showFrameworkChooser (mode, title, patterns, start))
     {
-        const auto* bytes = file.getFullPathName().toRawUTF8();
+        const auto path = file.getFullPathName();
+        const auto* bytes = path.toRawUTF8();
         const auto length = std::strlen (bytes);
 
         if (! Utf8Text::isWellFormed (bytes, length))
             return { {}, notUtf8Text (Utf8Text::decode (bytes, length)) };
 
-        result.paths.add (file.getFullPathName());
+        result.paths.add (path);
     }
 
     return result;

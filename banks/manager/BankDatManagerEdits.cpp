@@ -339,8 +339,8 @@ void BankDatManager::copyPatches (int destinationPane, int target, int, juce::Sp
         return;
     }
 
-    // Single and multi banks never mix.
-    if (isMultiType (from.type) != isMultiType (to.type))
+    // Single and multi banks never mix, and a pane without a bank takes part in no copy.
+    if (isMultiType (from.type) != isMultiType (to.type) || from.type == BankInfo::none || to.type == BankInfo::none)
         return;
 
     if (isFileType (to.type) && refuseWhenReadOnly (destinationPane))

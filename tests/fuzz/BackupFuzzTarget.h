@@ -107,10 +107,12 @@ namespace backupfuzz
         if (! allocationmeter::checked (allowed, "the backup reader", [&] { return openpaths::openBackup (first, file, morda); }))
             return 0;
 
-        checkFavouritesRoundTrip (first.favourites.ids, morda);
-
+        // The whole round trip below checks the favourites too.
         if (! fuzz::checksRoundTrip (data, size))
+        {
+            checkFavouritesRoundTrip (first.favourites.ids, morda);
             return 0;
+        }
 
         auto& second = image (1);
         writeAndReadBack (first, second, backupFile ("written", morda), morda);

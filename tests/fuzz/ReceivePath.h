@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -130,7 +132,13 @@ public:
         pieces.assign (newPieces.begin(), newPieces.end());
         feeding = true;
         arrived.notify_all();
-        handled.wait (guard, [this] { return ! feeding; });
+        // Bounded, so that a read job that stopped taking pieces ends the run
+        // with a message instead of a hang.
+        if (! handled.wait_for (guard, std::chrono::seconds (60), [this] { return ! feeding; }))
+        {
+            std::fprintf (stderr, "the link's read job stopped taking the pieces fed to it\n");
+            std::abort();
+        }
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,19 @@ namespace shapes
 
         int read (void* destination, int maxBytes) override
         {
-            const auto count = (int) std::min ((juce::int64) std::max (maxBytes, 0), total - position);
+            const auto count = (size_t) std::min ((juce::int64) std::max (maxBytes, 0), total - position);
+            const auto held = (juce::int64) bytes.size();
+            const auto fromBytes = (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) count, held - position);
             auto* out = static_cast<uint8_t*> (destination);
 
-            for (int i = 0; i < count; ++i, ++position)
-                out[i] = position < (juce::int64) bytes.size() ? bytes[(size_t) position] : 0;
+            // Whole runs at once: a bomb's padding is a gigabyte.
+            if (fromBytes > 0)
+                std::memcpy (out, bytes.data() + position, fromBytes);
 
-            return count;
+            if (count > fromBytes)
+                std::memset (out + fromBytes, 0, count - fromBytes);
+            position += (juce::int64) count;
+            return (int) count;
         }
 
     private:
