@@ -57,15 +57,32 @@ namespace hostile
     }
 
     /** One Mordatrone patch record: 5120 patch bytes and an extension block
-        of blockBytes (its first word says so). */
+        of blockBytes (its first word says so); none when blockBytes is 0. */
     inline std::vector<uint8_t> largeMordaRecord (int32_t blockBytes)
     {
         std::vector<uint8_t> record (5120, 0x11);
+
+        if (blockBytes < 12)
+            return record;
+
         appendInt32LE (record, blockBytes);
         appendInt32LE (record, 1);
         appendInt32LE (record, 2);
         record.resize (record.size() + (size_t) blockBytes - 12, 0x5a);
         return record;
+    }
+
+    /** The header of a Mordatrone bank file whose index holds `entries`
+        entries; the index and the data follow it. */
+    inline std::vector<uint8_t> mordaBankHeader (bool multi, int entries)
+    {
+        std::vector<uint8_t> out (16, 0);
+        std::memcpy (out.data(), multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK", multi ? 14 : 15);
+        appendInt32LE (out, 0);
+        out.push_back (0);
+        appendInt32LE (out, entries);
+        appendInt32LE (out, 29 + entries * (multi ? 28 : 12));
+        return out;
     }
 
     /** A Mordatrone bank file whose index holds `entries` entries spread over
@@ -74,13 +91,7 @@ namespace hostile
     inline std::vector<uint8_t> amplifiedMordaBank (bool multi, int entries, int32_t blockBytes)
     {
         const auto record = largeMordaRecord (blockBytes);
-        const int entryBytes = multi ? 28 : 12;
-        std::vector<uint8_t> out (16, 0);
-        std::memcpy (out.data(), multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK", multi ? 14 : 15);
-        appendInt32LE (out, 0);
-        out.push_back (0);
-        appendInt32LE (out, entries);
-        appendInt32LE (out, 29 + entries * entryBytes);
+        auto out = mordaBankHeader (multi, entries);
 
         for (int i = 0; i < entries; ++i)
         {
@@ -111,12 +122,7 @@ namespace hostile
     inline std::vector<uint8_t> overlappingExtensionMordaBank (int32_t blockBytes = 1000000)
     {
         const int32_t recordBytes = 5120 + blockBytes;
-        std::vector<uint8_t> out (16, 0);
-        std::memcpy (out.data(), "MORDASINGLEBANK", 15);
-        appendInt32LE (out, 0);
-        out.push_back (0);
-        appendInt32LE (out, 128);
-        appendInt32LE (out, 29 + 128 * 12);
+        auto out = mordaBankHeader (false, 128);
 
         for (int slot = 0; slot < 128; ++slot)
             for (auto field : { slot, slot * 4, recordBytes })
