@@ -23,11 +23,13 @@
 //   orvek_bomb_bench [--runs N] [--only TEXT]     (default 3 runs, the slowest kept)
 //   orvek_bomb_bench --write FOLDER [--only TEXT]   (writes the files there and opens none)
 
+#include "banks/BankBench.h"
 #include "banks/files/MordaBankImage.h"
 #include "banks/files/UnitBackupImage.h"
 #include "banks/model/MultiTarqaDat.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/state/SharedState.h"
+#include "support/HostileShapes.h"
 #include "support/LineScope.h"
 
 #include <juce_core/juce_core.h>
@@ -47,7 +49,8 @@
 
 namespace
 {
-constexpr size_t maxFileBytes = 1000000;   // "at most 1 MB"
+using hostile::appendInt32LE;
+using shapes::maxHostileFileBytes;
 constexpr double cpuBudgetMs = 250.0;
 constexpr double memoryBudgetMb = 100.0;
 
@@ -233,41 +236,28 @@ private:
 /** The names a reader of the kind takes, one after another (repeating). */
 std::string readableName (Kind kind, int i)
 {
-    static const char* const multiKinds[] = { "U_", "L_", "M_" };
-    char name[64];
-    const int slot = i % 128;
+    static const char* const multiPieces[] = { "U_", "L_", "M_" };
+    const int slot = i % 128, bank = (i / 128) % 13;
 
     switch (kind)
     {
         case Kind::tarqaSingle:
-            std::snprintf (name, sizeof (name), "%02xBomb.patch", slot);
-            break;
+            return shapes::patchEntryName ("", slot);
         case Kind::tarqaMulti:
-            std::snprintf (name, sizeof (name), "%s%02xBomb.patch", multiKinds[(i / 128) % 3], slot);
-            break;
+            return shapes::patchEntryName (multiPieces[(i / 128) % 3], slot);
         case Kind::tarqaBackup:
-            std::snprintf (name, sizeof (name), "%c/%02xBomb.patch", 'A' + (i / 128) % 8, slot);
-            break;
+            return shapes::patchEntryName (shapes::backupBankName ((i / 128) % 8) + std::string ("/"), slot);
         case Kind::zentarBackup:
-            if ((i / 128) % 13 < 8)
-                std::snprintf (name, sizeof (name), "%c/%02xBomb.patch", 'A' + (i / 128) % 13, slot);
-            else
-                std::snprintf (name, sizeof (name), "M%d/%s%02xBomb.patch", (i / 128) % 13 - 7,
-                               multiKinds[(i / 1664) % 3], slot);
-            break;
+            return shapes::patchEntryName (shapes::backupBankName (bank) + std::string ("/")
+                                               + (bank < 8 ? "" : multiPieces[(i / 1664) % 3]), slot);
         case Kind::mordaBackup:
-        {
-            static const char* const banks[] = { "A", "B", "C", "D", "E", "F", "G", "H", "M1", "M2", "M3", "M4", "M5" };
-            std::snprintf (name, sizeof (name), "%s", banks[i % 13]);
-            break;
-        }
+            return shapes::backupBankName (i % 13);
         case Kind::mordaSingle:
         case Kind::mordaMulti:
-            name[0] = 0;
             break;
     }
 
-    return name;
+    return {};
 }
 
 /** Entries of a backup that are not banks; the favourites list is read first. */
@@ -288,30 +278,13 @@ void addBackupExtras (Zip& zip, bool morda)
     zip.add ("timestamp", stored (Bytes (29, '0')));
 }
 
-void appendInt32 (Bytes& out, int32_t value)  { putUInt32 (out, (uint32_t) value); }
-
 /** A Mordatrone bank file: count entries from slot 0, each a 5120-byte patch
     with an extension block of blockBytes (none when 0); multis get a
     256-byte record and two such parts. padding zeros follow the data. */
 Bytes mordaBank (bool multi, int count, int32_t blockBytes, size_t padding = 0)
 {
-    Bytes record (5120, 0x11);
-
-    if (blockBytes > 12)
-    {
-        appendInt32 (record, blockBytes);
-        appendInt32 (record, 1);
-        appendInt32 (record, 2);
-        record.resize (record.size() + (size_t) blockBytes - 12, 0x5a);
-    }
-
-    const int entryBytes = multi ? 28 : 12;
-    Bytes out (16, 0);
-    std::memcpy (out.data(), multi ? "MORDAMULTIBANK" : "MORDASINGLEBANK", multi ? 14 : 15);
-    appendInt32 (out, 0);
-    out.push_back (0);
-    appendInt32 (out, count);
-    appendInt32 (out, 29 + count * entryBytes);
+    const auto record = hostile::largeMordaRecord (blockBytes);
+    auto out = hostile::mordaBankHeader (multi, count);
 
     const auto recordBytes = (int32_t) record.size();
     const int32_t perEntry = multi ? 256 + 2 * recordBytes : recordBytes;
@@ -319,17 +292,17 @@ Bytes mordaBank (bool multi, int count, int32_t blockBytes, size_t padding = 0)
     for (int i = 0; i < count; ++i)
     {
         const int32_t at = i * perEntry;
-        appendInt32 (out, i % 128);
+        appendInt32LE (out, i % 128);
 
         if (multi)
         {
             for (auto field : { at, 256, at + 256, recordBytes, at + 256 + recordBytes, recordBytes })
-                appendInt32 (out, field);
+                appendInt32LE (out, field);
         }
         else
         {
-            appendInt32 (out, at);
-            appendInt32 (out, recordBytes);
+            appendInt32LE (out, at);
+            appendInt32LE (out, recordBytes);
         }
     }
 
@@ -355,7 +328,7 @@ struct Bomb
 /** As many entries as fit in the file, each made by add (i). */
 Bytes fill (Zip& zip, size_t perEntry, const std::function<void (Zip&, int)>& add, int maxEntries = 65535)
 {
-    for (int i = 0; i < maxEntries && zip.size() + perEntry + 200 < maxFileBytes; ++i)
+    for (int i = 0; i < maxEntries && zip.size() + perEntry + 200 < maxHostileFileBytes; ++i)
         add (zip, i);
 
     return zip.finish();
@@ -389,8 +362,10 @@ void addMordaBanks (Zip& zip, const Payload& single, const Payload& multi)
     const auto multiAt = zip.addLocal ("M1", multi);
 
     for (int b = 0; b < 13; ++b)
-        zip.addDirectoryEntry (readableName (Kind::mordaBackup, b), b < 8 ? singleAt : multiAt,
-                               b < 8 ? single : multi, (b < 8 ? single : multi).size, (b < 8 ? single : multi).crc);
+    {
+        const auto& payload = b < 8 ? single : multi;
+        zip.addDirectoryEntry (readableName (Kind::mordaBackup, b), b < 8 ? singleAt : multiAt, payload, payload.size, payload.crc);
+    }
 }
 
 std::vector<Bomb> zipBombs (Kind kind)
@@ -511,7 +486,7 @@ std::vector<Bomb> zipBombs (Kind kind)
             finishBackup (zip);
             addMordaBanks (zip, deflated (mordaBank (false, 128, block), 0), deflated (mordaBank (true, 128, block), 0));
 
-            if (zip.size() < maxFileBytes)
+            if (zip.size() < maxHostileFileBytes)
                 bombs.push_back ({ "extension_blocks_" + std::to_string (block / 1024) + "KB", zip.finish() });
         }
     }
@@ -530,38 +505,21 @@ std::vector<Bomb> mordaBankBombs (bool multi)
     const int entryBytes = multi ? 28 : 12;
 
     // A few patches, then padding up to the file's size.
-    bombs.push_back ({ "padded_bank", mordaBank (multi, 8, 0, maxFileBytes - 29 - 8 * entryBytes - 8 * (multi ? 10496 : 5120) - 64) });
+    bombs.push_back ({ "padded_bank", mordaBank (multi, 8, 0, maxHostileFileBytes - 29 - 8 * entryBytes - 8 * (multi ? 10496 : 5120) - 64) });
 
     // One record with an extension block filling the file.
     bombs.push_back ({ "large_extension", mordaBank (multi, 1, multi ? 480000 : 990000) });
 
-    // Every slot's entry pointing at that one record.
-    bombs.push_back ({ "shared_extension", [&]
-    {
-        const auto one = mordaBank (multi, 1, multi ? 480000 : 990000);
-        const Bytes header (one.begin(), one.begin() + 29 + entryBytes);
-        Bytes out (one.begin(), one.begin() + 21);
-        appendInt32 (out, 128);
-        appendInt32 (out, 29 + 128 * entryBytes);
-
-        for (int slot = 0; slot < 128; ++slot)
-        {
-            appendInt32 (out, slot);
-            out.insert (out.end(), header.begin() + 29 + 4, header.end());
-        }
-
-        out.insert (out.end(), one.begin() + 29 + entryBytes, one.end());
-        return out;
-    }() });
+    // Every slot's entry pointing at one record whose block fills the file
+    // (in a multi, every piece points at it).
+    bombs.push_back ({ "shared_extension", shapes::sharedExtensionMordaBank (multi, 990000) });
 
     // As many index entries as fit, all for slot 0 and the one small record.
     bombs.push_back ({ "many_index_entries", [&]
     {
-        const int count = (int) ((maxFileBytes - 29 - 10496) / (size_t) entryBytes);
+        const int count = (int) ((maxHostileFileBytes - 29 - 10496) / (size_t) entryBytes);
         auto out = mordaBank (multi, 1, 0);
-        Bytes bank (out.begin(), out.begin() + 21);
-        appendInt32 (bank, count);
-        appendInt32 (bank, 29 + count * entryBytes);
+        auto bank = hostile::mordaBankHeader (multi, count);
         const Bytes entry (out.begin() + 29, out.begin() + 29 + entryBytes);
 
         for (int i = 0; i < count; ++i)
@@ -581,43 +539,32 @@ Bytes fullFileOf (Kind kind, const juce::File& folder)
     const auto file = folder.getChildFile (juce::String ("full") + extensionOf (kind));
     const auto morda = isMorda (kind);
 
-    const auto fillBank = [morda] (TarqaDat& bank, int seed)
+    const auto fullBank = [morda] (bool multi)
     {
-        juce::Random random (seed);
-
-        for (int slot = 0; slot < 128; ++slot)
-        {
-            Bytes patch ((size_t) (morda ? 5120 : 2786));
-
-            for (auto& b : patch)
-                b = (uint8_t) random.nextInt (256);
-
-            morda ? bank.setMordaPatchData (slot, patch.data(), (int) patch.size())
-                  : bank.setTarqaPatchData (slot, patch.data(), (int) patch.size());
-        }
-    };
-
-    const auto fillMulti = [&] (MultiTarqaDat& bank, int seed)
-    {
-        fillBank (bank.upperPart, seed);
-        fillBank (bank.lowerPart, seed + 1);
-        const Bytes record ((size_t) (morda ? 256 : 128), 0x21);
-
-        for (int slot = 0; slot < 128; ++slot)
-            morda ? bank.setMordaMultiData (slot, record.data(), (int) record.size())
-                  : bank.setTarqaMultiData (slot, record.data(), (int) record.size());
+        auto bank = std::make_unique<BankBench> (multi ? (morda ? BankKind::mordaMulti : BankKind::tarqaMulti)
+                                                       : (morda ? BankKind::mordaSingle : BankKind::tarqaSingle));
+        bank->fill();
+        return bank;
     };
 
     if (isBackup (kind))
     {
         auto image = std::make_unique<UnitBackupImage>();
+        const auto banks = fullBank (false);
 
-        for (int b = 0; b < UnitBackupImage::numBanks; ++b)
-            fillBank (image->banks[b], b);
+        for (auto& bank : image->banks)
+            for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
+                bank.copySlotFrom (*banks->single, slot, slot);
 
         if (kind != Kind::tarqaBackup)
-            for (int m = 0; m < UnitBackupImage::numMultis; ++m)
-                fillMulti (image->multis[m], 100 + m);
+        {
+            juce::SparseSet<int> everySlot;
+            everySlot.addRange ({ 0, SlotSize::slotsPerBank });
+            const auto records = fullBank (true)->multi->getMultiPatches (everySlot);
+
+            for (auto& multi : image->multis)
+                multi.setMultiPatches (records, 0);
+        }
 
         for (int id = 0; id < 13 * 128; id += 7)
             image->favourites.ids.push_back ((uint16_t) id);
@@ -630,17 +577,11 @@ Bytes fullFileOf (Kind kind, const juce::File& folder)
 
         writeBackupArchive (*image, file.getFullPathName());
     }
-    else if (isMulti (kind))
-    {
-        auto bank = std::make_unique<MultiTarqaDat>();
-        fillMulti (*bank, 1);
-        bank->saveToFile (file.getFullPathName());
-    }
     else
     {
-        auto bank = std::make_unique<TarqaDat>();
-        fillBank (*bank, 1);
-        bank->saveToFile (file.getFullPathName());
+        const auto bank = fullBank (isMulti (kind));
+        bank->single != nullptr ? bank->single->saveToFile (file.getFullPathName())
+                                : bank->multi->saveToFile (file.getFullPathName());
     }
 
     juce::MemoryBlock bytes;
@@ -789,7 +730,7 @@ int main (int argc, char** argv)
     std::printf ("Hostile files of at most %zu bytes, each opened in a fresh process, slowest of %d runs"
                  " (load average %.2f).\nheld: patches, multis and favourites read, or 'refused'."
                  " CPU: the open alone. Peak: the whole process.\n",
-                 maxFileBytes, runs, loads > 0 ? loadAverage[0] : -1.0);
+                 maxHostileFileBytes, runs, loads > 0 ? loadAverage[0] : -1.0);
     std::printf ("%-20s %-24s %9s %8s %9s %9s %11s\n", "kind", "file", "bytes", "held", "CPU ms", "peak MB", "baseline MB");
 
     for (auto kind : allKinds)
@@ -800,7 +741,8 @@ int main (int argc, char** argv)
         for (auto& bomb : (kind == Kind::mordaSingle || kind == Kind::mordaMulti) ? mordaBankBombs (isMulti (kind)) : zipBombs (kind))
             bombs.push_back (std::move (bomb));
 
-        const auto baseline = runChild (kind, "-");
+        // Writing the files opens none, so it needs no baseline either.
+        const auto baseline = writeTo.empty() ? runChild (kind, "-") : Measure {};
 
         for (const auto& bomb : bombs)
         {
@@ -811,7 +753,7 @@ int main (int argc, char** argv)
 
             const auto isReal = bomb.name.rfind ("full", 0) == 0;
 
-            if (! isReal && bomb.bytes.size() > maxFileBytes)
+            if (! isReal && bomb.bytes.size() > maxHostileFileBytes)
             {
                 std::printf ("%-20s %-24s %9zu   (larger than the hostile files measured: left out)\n",
                              extensionOf (kind), bomb.name.c_str(), bomb.bytes.size());

@@ -29,7 +29,6 @@ namespace
     // under what the integrity check takes in all, so it inflates them.
     constexpr juce::int64 bombBytes = 127 * 1024 * 1024;
     constexpr int bombEntries = 8000;
-    constexpr size_t bombFileBytes = 1000000;
 
     std::vector<uint8_t> randomBytes (int seed, int length)
     {
@@ -82,21 +81,18 @@ namespace
     /** The name of entry i of a zip-based target's bomb: one its reader looks at. */
     juce::String bombEntryName (const std::string& target, int i)
     {
-        const auto slot = juce::String::formatted ("%02xBomb%d.patch", i % SlotSize::slotsPerBank, i);
-
-        if (target == "tarqa_multi")
-            return "U_" + slot;
-
-        if (target == "backup_tarqa")
-            return "A/" + slot;
-
         if (target == "backup_morda")
         {
-            static const char* const names[] = { "A", "B", "C", "D", "E", "F", "G", "H", "M1", "M2", "M3", "M4", "M5", "arpPhrase" };
-            return i % 2 == 0 ? juce::String (names[(i / 2) % 14]) : juce::String::formatted ("microtuning/%02x", (i / 2) % 32);
+            const auto entry = (i / 2) % 14;
+
+            if (i % 2 != 0)
+                return juce::String::formatted ("microtuning/%02x", (i / 2) % 32);
+
+            return entry < 13 ? shapes::backupBankName (entry) : "arpPhrase";
         }
 
-        return slot;
+        const auto prefix = target == "tarqa_multi" ? "U_" : target == "backup_tarqa" ? "A/" : "";
+        return shapes::patchEntryName (prefix, i % SlotSize::slotsPerBank, "Bomb" + std::to_string (i));
     }
 
     juce::MemoryBlock bombArchive (const std::vector<shapes::BombEntry>& entries)
@@ -196,7 +192,7 @@ namespace
     /** A bank file with zeros after its records, up to a megabyte. */
     juce::MemoryBlock paddedFile (juce::MemoryBlock file)
     {
-        file.setSize (juce::jmax (file.getSize(), bombFileBytes), true);
+        file.setSize (juce::jmax (file.getSize(), shapes::maxHostileFileBytes), true);
         return file;
     }
 

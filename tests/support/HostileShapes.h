@@ -14,6 +14,26 @@
 // the fuzz seeds and the tests that check those seeds (never kept as files).
 namespace shapes
 {
+    /** The largest hostile file made: a megabyte. */
+    constexpr size_t maxHostileFileBytes = 1000000;
+
+    /** The banks of a backup as its entries name them (Mordatrone banks as
+        files, Tarqatrone banks as folders): eight single banks A to H, then
+        five multi banks M1 to M5. */
+    inline const char* backupBankName (int bank)
+    {
+        static const char* const names[] = { "A", "B", "C", "D", "E", "F", "G", "H", "M1", "M2", "M3", "M4", "M5" };
+        return names[bank % 13];
+    }
+
+    /** A patch entry that a Tarqatrone reader takes: its folder or piece
+        (such as "A/", "U_" or "M1/L_"), the slot in two hex digits, then
+        anything up to ".patch". */
+    inline std::string patchEntryName (const std::string& prefix, int slot, const std::string& tag = "Bomb")
+    {
+        return prefix + juce::String::formatted ("%02x", slot).toStdString() + tag + ".patch";
+    }
+
     /** A favourites list whose closing tag hides a run of opening tags behind
         a quote: <list><p></p " + <a> x levels + "></list>. A closing tag ends
         at its first '>', so the parser nests every <a>. */
