@@ -195,7 +195,12 @@ FavFile::XmlRead FavFile::readXml (juce::String text)
     if (! isPlainListText (text))
         return XmlRead::notAList;
 
-    const auto document = GuardedXml::parse (text, GuardedXml::listDepth);
+    // A list of more ids than a unit holds is refused before it is built.
+    GuardedXml::Reading reading;
+    const auto document = GuardedXml::parse (text, GuardedXml::listDepth, maxIds, &reading);
+
+    if (reading.children > maxIds)
+        return XmlRead::tooLong;
 
     if (document == nullptr)
         return XmlRead::notAList;

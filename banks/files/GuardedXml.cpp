@@ -53,8 +53,8 @@ namespace
     class ShadowParser
     {
     public:
-        ShadowParser (const juce::String& text, int depthLimit)
-            : input (text.getCharPointer()), limit (depthLimit)
+        ShadowParser (const juce::String& text, int depthLimit, int childLimit)
+            : input (text.getCharPointer()), limit (depthLimit), maxChildren (childLimit)
         {
             ends.push_back (text.getCharPointer().getAddress() + text.getNumBytesAsUTF8());
             rescanBudget = maxRescansPerByte * ((juce::int64) text.getNumBytesAsUTF8() + 1024);
@@ -70,7 +70,7 @@ namespace
                     step();
             }
 
-            return { juce::jmin (deepest, limit + 1), isSafe };
+            return { juce::jmin (deepest, limit + 1), isSafe, children };
         }
 
     private:
@@ -92,6 +92,8 @@ namespace
 
         Text input;
         const int limit;
+        const int maxChildren;
+        int children = 0;                   // elements made inside the document element
         bool outOfData = false;
         bool isSafe = true;
         bool stopped = false;
@@ -352,6 +354,13 @@ namespace
             deepest = juce::jmax (deepest, openLevels + 1);
 
             if (deepest > limit)
+            {
+                stopped = true;
+                return Opened::none;
+            }
+
+            // Elements that an entity's text makes land in the same parent.
+            if (openLevels == 1 && ++children > maxChildren)
             {
                 stopped = true;
                 return Opened::none;
@@ -675,14 +684,15 @@ namespace
     };
 }
 
-Reading read (const juce::String& text, int limit)
+Reading read (const juce::String& text, int limit, int childLimit)
 {
     const auto* raw = text.toRawUTF8();
 
     if (! isWellFormedUtf8 (raw, text.getNumBytesAsUTF8()))
         return { 0, false };
 
-    return ShadowParser (text, juce::jlimit (0, std::numeric_limits<int>::max() - 1, limit)).run();
+    constexpr auto most = std::numeric_limits<int>::max() - 1;
+    return ShadowParser (text, juce::jlimit (0, most, limit), juce::jlimit (0, most, childLimit)).run();
 }
 
 bool nestingWithin (const juce::String& text, int maxDepth)
@@ -691,9 +701,14 @@ bool nestingWithin (const juce::String& text, int maxDepth)
     return reading.isSafe && reading.depth <= maxDepth;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth, int maxChildren, Reading* reading)
 {
-    if (! nestingWithin (text, maxDepth))
+    const auto found = read (text, maxDepth, maxChildren);
+
+    if (reading != nullptr)
+        *reading = found;
+
+    if (! found.isSafe || found.depth > maxDepth || found.children > maxChildren)
         return {};
 
     return juce::XmlDocument::parse (text);

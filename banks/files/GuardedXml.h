@@ -35,19 +35,31 @@ namespace GuardedXml
             entities from a document type declaration; also for text that is
             not well-formed UTF-8. */
         bool isSafe = true;
+
+        /** The elements it would put in the document element (text aside).
+            Counting stops at childLimit + 1, and so does the reading. */
+        int children = 0;
     };
 
+    /** No bound on the document element's children. */
+    constexpr int anyChildren = 0x7ffffffe;
+
     /** Reads the text as the parser would, without building anything; linear
-        in the text's size for a bounded limit, and with no recursion. */
-    Reading read (const juce::String& text, int limit);
+        in the text's size for a bounded limit, and with no recursion. A text
+        whose document element has more than childLimit children is read only
+        that far: a list longer than its format allows is refused without
+        building it. */
+    Reading read (const juce::String& text, int limit, int childLimit = anyChildren);
 
     /** True when the parser may be given the text: it is safe and nests at
         most maxDepth levels. */
     bool nestingWithin (const juce::String& text, int maxDepth);
 
-    /** The parsed document, or null when the text fails nestingWithin or does
-        not parse. */
-    std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth);
+    /** The parsed document, or null when the text fails nestingWithin, its
+        document element would hold more than maxChildren elements, or it does
+        not parse. reading, when given, gets what read found. */
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth,
+                                             int maxChildren = anyChildren, Reading* reading = nullptr);
 
     /** Reads the file (a regular file of at most maxBytes, well-formed UTF-8)
         and parses it as above; null when it is missing, not a regular file,

@@ -11,6 +11,8 @@
 #include "banks/files/ZipHelpers.h"
 #include "platform/RegularFileInputStream.h"
 
+#include <array>
+
 namespace
 {
     juce::String bankName (int bank)     { return juce::String::charToString ((juce::juce_wchar) ('A' + bank)); }
@@ -20,22 +22,23 @@ namespace
         return BackupFormat::microTuningFolder + juce::String::formatted ("%02x", table);
     }
 
-    /** True for a name microTuningName gives: the folder, then two lowercase
-        hex digits of a table number. Parsed, as every entry of an archive is
-        asked. */
-    bool isMicroTuningName (const char* name)
+    /** The table whose name microTuningName gives (the folder, then two
+        lowercase hex digits of a table number), or -1. Parsed, as every entry
+        of an archive is asked. */
+    int microTuningTable (const char* name)
     {
         const auto folderBytes = std::strlen (BackupFormat::microTuningFolder);
 
         if (std::strncmp (name, BackupFormat::microTuningFolder, folderBytes) != 0)
-            return false;
+            return -1;
 
         const auto* digits = name + folderBytes;
         const auto digitValue = [] (char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
         const auto high = digitValue (digits[0]);
         const auto low = high >= 0 ? digitValue (digits[1]) : -1;
+        const auto table = high * 16 + low;
 
-        return low >= 0 && digits[2] == 0 && high * 16 + low < UnitBackupImage::numMicroTunings;
+        return low >= 0 && digits[2] == 0 && table < UnitBackupImage::numMicroTunings ? table : -1;
     }
 
     /** What an entry of a backup archive is to the current line's reader. */
@@ -56,7 +59,7 @@ namespace
         const auto* name = entryName.toRawUTF8();
 
         if (std::strcmp (name, favouritesEntry) == 0 || std::strcmp (name, timestampEntry) == 0
-             || isMicroTuningName (name))
+             || microTuningTable (name) >= 0)
             return EntryKind::shared;
 
         if (std::strcmp (name, arpPhraseEntry) == 0)
@@ -293,9 +296,24 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, CheckedZip* checked)
     };
     (this->*readBanksByForm[static_cast<int> (line.bankFileForm())]) (zip, checked);
 
+    // Of each table's entries the last that fits is read (it would replace
+    // any before it), all found in one pass: an archive may list many entries.
+    std::array<int, numMicroTunings> tableEntries;
+    tableEntries.fill (-1);
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto table = microTuningTable (entry->filename.toRawUTF8());
+
+        if (table >= 0 && entry->uncompressedSize >= 0 && entry->uncompressedSize <= MicroTuningRecord::capacityBytes)
+            tableEntries[(size_t) table] = i;
+    }
+
     for (int table = 0; table < numMicroTunings; ++table)
-        readZipEntryToBuffer ({}, microTuningName (table), &microTunings[table].length, zip,
-                              microTunings[table].data, MicroTuningRecord::capacityBytes, checked);
+        if (tableEntries[(size_t) table] >= 0)
+            readZipEntryToBuffer (zip, tableEntries[(size_t) table], &microTunings[table].length,
+                                  microTunings[table].data, MicroTuningRecord::capacityBytes, checked);
 
     if (line.backupsHoldArpPhrase())
         readArpPhraseEntry ({}, BackupFormat::arpPhraseEntry, zip, arpPhrase, BackupFormat::maxArpPhraseBytes, checked);

@@ -142,25 +142,19 @@ juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::Zip
     return textOfWellFormedUtf8 (bytes.getData(), bytes.getSize());
 }
 
-void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
-                           juce::ZipFile& zip, void* buffer, unsigned capacity, CheckedZip* checked)
+void readZipEntryToBuffer (juce::ZipFile& zip, int index, unsigned* length, void* buffer, unsigned capacity,
+                           CheckedZip* checked)
 {
-    if (length == nullptr || buffer == nullptr)
-        return;
-
-    const auto fullName = prefix + name;
+    const auto* entry = zip.getEntry (index);
     const auto limit = (int) juce::jmin (capacity, (unsigned) std::numeric_limits<int>::max());
-    int last = -1;
 
-    // Only the last entry that fits is read: it would replace any before it.
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-        if (entryIsNamed (zip, i, fullName.toRawUTF8()) && zip.getEntry (i)->uncompressedSize <= limit)
-            last = i;
+    if (length == nullptr || buffer == nullptr || entry == nullptr || entry->uncompressedSize > limit)
+        return;
 
     juce::MemoryBlock bytes;
 
     // Read whole before copying: a short entry never touches the buffer.
-    if (last < 0 || ! readZipEntryLimited (zip, last, limit, bytes, checked))
+    if (! readZipEntryLimited (zip, index, limit, bytes, checked))
         return;
 
     if (bytes.getSize() > 0)

@@ -61,11 +61,9 @@ int findZipEntry (juce::ZipFile& zip, const juce::String& name);
 juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::ZipFile& zip,
                                int maxBytes = 1024 * 1024, CheckedZip* checked = nullptr);
 
-/** Of the entries named prefix + name, the last one that fits in capacity
-    wins: length is set to its size and it is read into buffer. An entry
-    longer than capacity is skipped (so the buffer is never overrun), and
-    when none fits, or the one that does cannot be read whole, both stay as
-    they were. checked as for readZipEntryLimited. */
-void readZipEntryToBuffer (juce::String prefix, juce::String name, unsigned* length,
-                           juce::ZipFile& zip, void* buffer, unsigned capacity,
+/** Reads the entry at index into buffer when it fits in capacity, and sets
+    length to its size. An entry longer than capacity is skipped (so the
+    buffer is never overrun); when it is, or cannot be read whole, both stay
+    as they were. checked as for readZipEntryLimited. */
+void readZipEntryToBuffer (juce::ZipFile& zip, int index, unsigned* length, void* buffer, unsigned capacity,
                            CheckedZip* checked = nullptr);

@@ -157,6 +157,21 @@ TEST (HostileXml, GuardAgreesWithTheParserOnShapesMadeOfItsTrickyPieces)
         if (const auto document = juce::XmlDocument::parse (text))
         {
             ASSERT_EQ (elementDepth (*document), reading.depth) << text;
+
+            // ...and holds as many elements as it counted, which a limit cuts short.
+            int children = 0;
+
+            for (auto* child : document->getChildIterator())
+                children += child->isTextElement() ? 0 : 1;
+
+            ASSERT_EQ (children, reading.children) << text;
+
+            if (children > 0)
+            {
+                ASSERT_EQ (GuardedXml::read (text, unlimited, children - 1).children, children) << text;
+                ASSERT_EQ (GuardedXml::parse (text, unlimited, children - 1), nullptr) << text;
+            }
+
             ++compared;
         }
     }
