@@ -2,6 +2,8 @@
 
 #include "banks/files/BankFileSupport.h"
 
+#include <cstring>
+
 namespace ZipIntegrity
 {
 namespace
@@ -87,14 +89,43 @@ namespace
                     return 0;
             }
 
-            std::memcpy (buffer, static_cast<const uint8_t*> (window.getData()) + (pos - windowStart), 22);
+            const auto* inWindow = static_cast<const uint8_t*> (window.getData());
+            std::memcpy (buffer, inWindow + (pos - windowStart), 22);
 
-            // The signature starts with 'P': a step without one holds no record.
+            // The signature starts with 'P': a step without one holds no record,
+            // and neither does any step down to the one that holds the next 'P'
+            // below, so the search goes on there (past bytes with no 'P' at once).
             if (std::memchr (buffer, 0x50, 22) == nullptr)
-                continue;
-
-            for (int i = 0; i < 22; ++i)
             {
+                const auto* found = static_cast<const uint8_t*> (::memrchr (inWindow, 0x50, (size_t) (pos - windowStart)));
+                const auto next = found != nullptr ? windowStart + (found - inWindow) : windowStart - 1;
+
+                if (next < 0)
+                    return 0;
+
+                // The step that holds next starts at length - 22 * steps (or at 0);
+                // the loop steps down to it from the one above.
+                const auto steps = (length - next + 21) / 22;
+                const auto above = length - 22 * (steps - 1);
+
+                if (above <= lowest)
+                    return 0;
+
+                if (above < pos)
+                {
+                    pos = above;
+                    std::memcpy (buffer, inWindow + (pos - windowStart), 4);
+                }
+
+                continue;
+            }
+
+            // The lowest match in the step wins; only a 'P' can start one.
+            for (auto* p = static_cast<const uint8_t*> (std::memchr (buffer, 0x50, 22)); p != nullptr;
+                 p = static_cast<const uint8_t*> (std::memchr (p + 1, 0x50, (size_t) (buffer + 22 - (p + 1)))))
+            {
+                const auto i = (int) (p - buffer);
+
                 if (readUInt32LE (buffer + i) != endOfDirectorySignature)
                     continue;
 

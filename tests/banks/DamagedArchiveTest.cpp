@@ -215,6 +215,15 @@ TEST (DamagedArchive, TheOpenedPartReadsAsTheWholeArchive)
               putUInt32LE (b, end + 300, 0x02014b50);
               putUInt32LE (b, end + 3500, 0x06054b50);
               putUInt32LE (b, end + 3509, 0x06054b50); }, either },
+        { "a 'P' now and then, and records, in the bytes after it", [] (juce::MemoryBlock& b) {
+              const auto end = b.getSize();
+              b.setSize (end + 70000, true);
+
+              for (size_t at = end + 5; at < b.getSize(); at += 97)
+                  static_cast<uint8_t*> (b.getData())[at] = 'P';
+
+              putUInt32LE (b, end + 41, 0x06054b50);
+              putUInt32LE (b, end + 40000, 0x06054b50); }, either },
         { "the directory offset pointing after the record", [&] (juce::MemoryBlock& b) {
               b.setSize (b.getSize() + 2000, true);
               putUInt32LE (b, recordAt + 16, (uint32_t) recordAt + 600); }, yes },
