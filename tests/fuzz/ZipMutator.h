@@ -68,7 +68,9 @@ namespace zipmutator
         return false;
     }
 
-    inline bool readEntries (const uint8_t* data, size_t size, Entries& entries)
+    /** Takes the archive apart when its entries hold at most maxBytes in all,
+        as its directory says: nothing is inflated for one that holds more. */
+    inline bool readEntries (const uint8_t* data, size_t size, Entries& entries, juce::int64 maxBytes)
     {
         entries.count = 0;
         juce::MemoryInputStream in (data, size, false);
@@ -88,13 +90,12 @@ namespace zipmutator
         juce::int64 total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)
-        {
-            const auto* info = zip.getEntry (i);
-            total += info->uncompressedSize;
-
-            if (total > maxEntryBytes)
+            if ((total += zip.getEntry (i)->uncompressedSize) > maxBytes)
                 return false;
 
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* info = zip.getEntry (i);
             std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
 
             if (stream == nullptr)
@@ -239,7 +240,14 @@ namespace zipmutator
         std::minstd_rand random (seed);
         auto& entries = storage();
 
-        if (random() % 4 == 0 || ! readEntries (data, size, entries))
+        if (random() % 4 == 0)
+            return LLVMFuzzerMutate (data, size, maxSize);
+
+        // The program writes its files stored; other tools deflate. Entries
+        // that could not be stored within maxSize are not taken apart for it.
+        const bool deflated = random() % 8 == 0;
+
+        if (! readEntries (data, size, entries, deflated ? maxEntryBytes : juce::jmin (maxEntryBytes, (juce::int64) maxSize)))
             return LLVMFuzzerMutate (data, size, maxSize);
 
         std::vector<size_t> order (entries.count);
@@ -278,9 +286,8 @@ namespace zipmutator
                 break;
         }
 
-        // The program writes its files stored; other tools deflate.
-        const auto written = random() % 8 == 0 ? writeDeflated (entries, order, data, maxSize)
-                                               : writeStored (entries, order, data, maxSize);
+        const auto written = deflated ? writeDeflated (entries, order, data, maxSize)
+                                      : writeStored (entries, order, data, maxSize);
 
         return written > 0 ? written : LLVMFuzzerMutate (data, size, maxSize);
     }
