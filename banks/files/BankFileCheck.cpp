@@ -3,6 +3,8 @@
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/MordaBankImage.h"
 
+#include <cstring>
+
 namespace
 {
 const char* const cutShort = "is cut short or damaged";
@@ -19,9 +21,21 @@ bool hasWholeZipDirectory (const juce::MemoryBlock& bytes)
     const auto size = (juce::int64) bytes.getSize();
     const juce::int64 recordBytes = 22, longestComment = 65535;
 
-    for (auto at = size - recordBytes; at >= 0 && at >= size - recordBytes - longestComment; --at)
+    const auto lowest = juce::jmax ((juce::int64) 0, size - recordBytes - longestComment);
+
+    // From the last place a record fits down to the longest comment's reach;
+    // only a 'P' can start one, so the search jumps from one to the next.
+    for (auto end = size - recordBytes + 1; end > lowest;)
     {
-        if (data[at] != 'P' || data[at + 1] != 'K' || data[at + 2] != 5 || data[at + 3] != 6)
+        const auto* p = static_cast<const uint8_t*> (::memrchr (data + lowest, 'P', (size_t) (end - lowest)));
+
+        if (p == nullptr)
+            break;
+
+        const auto at = (juce::int64) (p - data);
+        end = at;
+
+        if (data[at + 1] != 'K' || data[at + 2] != 5 || data[at + 3] != 6)
             continue;
 
         const auto commentBytes = (juce::int64) (data[at + 20] | (data[at + 21] << 8));
