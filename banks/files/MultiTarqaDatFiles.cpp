@@ -57,11 +57,12 @@ void MultiTarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String
     }
 }
 
-int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked)
+int MultiTarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked,
+                                   const std::vector<int>* folderEntries)
 {
-    const auto uppers = lastEntryPerSlot (zip, prefix, "U_", SlotSize::tarqaFilePatch);
-    const auto lowers = lastEntryPerSlot (zip, prefix, "L_", SlotSize::tarqaFilePatch);
-    const auto records = lastEntryPerSlot (zip, prefix, "M_", SlotSize::tarqaMulti);
+    const auto uppers = lastEntryPerSlot (zip, prefix, "U_", SlotSize::tarqaFilePatch, folderEntries);
+    const auto lowers = lastEntryPerSlot (zip, prefix, "L_", SlotSize::tarqaFilePatch, folderEntries);
+    const auto records = lastEntryPerSlot (zip, prefix, "M_", SlotSize::tarqaMulti, folderEntries);
 
     for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {

@@ -57,9 +57,10 @@ void TarqaDat::addZipEntries (juce::ZipFile::Builder& builder, juce::String pref
     addZipTextEntry (builder, prefix, "list.xml", list.toString());
 }
 
-int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked)
+int TarqaDat::readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked,
+                              const std::vector<int>* folderEntries)
 {
-    const auto entries = lastEntryPerSlot (zip, prefix, "", SlotSize::tarqaFilePatch);
+    const auto entries = lastEntryPerSlot (zip, prefix, "", SlotSize::tarqaFilePatch, folderEntries);
 
     for (int slot = 0; slot < SlotSize::slotsPerBank; ++slot)
     {

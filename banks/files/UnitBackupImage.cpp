@@ -326,11 +326,21 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, CheckedZip* checked)
 
 void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked)
 {
+    // Each bank looks at its own folder's entries only.
+    const auto folders = entriesByFolder (zip);
+    const std::vector<int> none;
+
+    const auto entriesOf = [&folders, &none] (const juce::String& folder)
+    {
+        const auto found = folders.find (folder.toStdString());
+        return found != folders.end() ? &found->second : &none;
+    };
+
     for (int bank = 0; bank < numBanks; ++bank)
-        banks[bank].readZipEntries (zip, bankName (bank) + "/", checked);
+        banks[bank].readZipEntries (zip, bankName (bank) + "/", checked, entriesOf (bankName (bank)));
 
     for (int multi = 0; multi < numMultis; ++multi)
-        multis[multi].readZipEntries (zip, multiName (multi) + "/", checked);
+        multis[multi].readZipEntries (zip, multiName (multi) + "/", checked, entriesOf (multiName (multi)));
 }
 
 void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, CheckedZip* checked)

@@ -4,6 +4,8 @@
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/CheckedZip.h"
 
+#include <cstring>
+
 void addZipEntry (juce::String prefix, juce::String name, int length,
                   juce::ZipFile::Builder& builder, const void* data)
 {
@@ -92,12 +94,13 @@ bool readZipEntryInto (juce::ZipFile& zip, int index, int maxBytes, uint8_t* buf
     return true;
 }
 
-std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes)
+std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes,
+                                       const std::vector<int>* candidates)
 {
     std::array<int, 128> chosen;
     chosen.fill (-1);
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    const auto look = [&] (int i)
     {
         const auto* entry = zip.getEntry (i);
 
@@ -106,9 +109,35 @@ std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& p
 
         if (slot >= 0 && entry->uncompressedSize >= 0 && entry->uncompressedSize <= maxBytes)
             chosen[(size_t) slot] = i;
+    };
+
+    if (candidates != nullptr)
+    {
+        for (auto i : *candidates)
+            look (i);
+    }
+    else
+    {
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            look (i);
     }
 
     return chosen;
+}
+
+std::map<std::string, std::vector<int>> entriesByFolder (juce::ZipFile& zip)
+{
+    std::map<std::string, std::vector<int>> folders;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* name = zip.getEntry (i)->filename.toRawUTF8();
+
+        if (const auto* slash = std::strchr (name, '/'))
+            folders[std::string (name, (size_t) (slash - name))].push_back (i);
+    }
+
+    return folders;
 }
 
 namespace

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <map>
+#include <string>
+#include <vector>
 
 class CheckedZip;
 
@@ -46,8 +49,17 @@ bool readZipEntryInto (juce::ZipFile& zip, int index, int maxBytes, uint8_t* buf
 /** For every slot 0..127, the last entry named prefix, kind and two
     hexadecimal digits of that slot (see slotFromEntryName) whose size is at
     most maxBytes, or -1. A later entry for a slot replaces an earlier one,
-    so these are the only entries of a bank that are read. */
-std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes);
+    so these are the only entries of a bank that are read. candidates, when
+    given, are the only entries looked at (in archive order): those of the
+    prefix's folder, from entriesByFolder. */
+std::array<int, 128> lastEntryPerSlot (juce::ZipFile& zip, const juce::String& prefix, const char* kind, int maxBytes,
+                                       const std::vector<int>* candidates = nullptr);
+
+/** The archive's entries by the folder their name starts with (the bytes
+    before its first '/'; names without one are left out), each list in
+    archive order. Found in one pass, so that each bank of a backup looks at
+    its own entries only: an archive may list tens of thousands. */
+std::map<std::string, std::vector<int>> entriesByFolder (juce::ZipFile& zip);
 
 /** Index of the first entry named exactly name, compared byte by byte (an
     archive's names need not be valid UTF-8, and JUCE's string code can read

@@ -40,8 +40,10 @@ public:
     bool saveToFile (juce::String path);
 
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited). */
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr);
+    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited).
+        folderEntries: the entries of the prefix's folder, when known (see lastEntryPerSlot). */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr,
+                        const std::vector<int>* folderEntries = nullptr);
     int writeMordaBank (juce::OutputStream& out);
     int readMordaBank (juce::InputStream& in);
 

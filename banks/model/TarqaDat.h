@@ -46,8 +46,10 @@ public:
 
     // Tarqatrone zip form (entries under a prefix, so backups can nest banks).
     void addZipEntries (juce::ZipFile::Builder& builder, juce::String prefix);
-    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited). */
-    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr);
+    /** checked: the archive whose entries are checked as they are read, if any (see readZipEntryLimited).
+        folderEntries: the entries of the prefix's folder, when known (see lastEntryPerSlot). */
+    int readZipEntries (juce::ZipFile& zip, juce::String prefix, CheckedZip* checked = nullptr,
+                        const std::vector<int>* folderEntries = nullptr);
 
     // Mordatrone binary form.
     int writeMordaBank (juce::OutputStream& out);
