@@ -178,8 +178,13 @@ juce::String FavFile::toXml (const std::vector<uint16_t>& idList)
 
     juce::XmlElement list ("list");
 
-    for (auto id : idList)
-        list.createNewChildElement ("patch")->setAttribute ("id", juce::String::formatted ("0x%04x", (unsigned int) id));
+    // Built from the back: appending walks the whole list of children each time.
+    for (auto id = idList.rbegin(); id != idList.rend(); ++id)
+    {
+        auto* patch = new juce::XmlElement ("patch");
+        patch->setAttribute ("id", juce::String::formatted ("0x%04x", (unsigned int) *id));
+        list.prependChildElement (patch);
+    }
 
     return list.toString();
 }

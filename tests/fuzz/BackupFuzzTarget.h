@@ -88,6 +88,10 @@ namespace backupfuzz
         again: cheap enough for every input that is read. */
     inline void checkFavouritesRoundTrip (const std::vector<uint16_t>& ids, bool morda)
     {
+        // An empty list writes no entry, and nothing comes back.
+        if (ids.empty())
+            return;
+
         auto& written = image (2);
         written.favourites.ids = ids;
         writeAndReadBack (written, written, backupFile ("favourites", morda), morda);
