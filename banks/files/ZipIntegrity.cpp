@@ -349,11 +349,35 @@ juce::int64 lengthToOpen (juce::InputStream& archive)
     return end;
 }
 
+namespace
+{
+    /** False when JUCE's search finds no end record, or one that lists
+        entries where no directory entry begins (after JUCE's allowance for an
+        offset 4 bytes off): a writer always puts the directory where its
+        record says, and JUCE would take whatever bytes lie there for entries,
+        after a search back through everything behind the record. */
+    bool directoryIsWhereRecordSays (juce::InputStream& in)
+    {
+        int numEntries = 0;
+        juce::int64 record = -1;
+        const auto start = findDirectory (in, numEntries, &record);
+
+        if (record < 0)
+            return false;
+
+        if (numEntries == 0)
+            return true;
+
+        const auto first = readAt (in, start, 4);
+        return first.getSize() == 4 && readUInt32LE (static_cast<const uint8_t*> (first.getData())) == directoryEntrySignature;
+    }
+}
+
 std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size)
 {
     juce::MemoryInputStream archive (data, size, false);
 
-    if (! mayHaveDirectory (archive))
+    if (! mayHaveDirectory (archive) || ! directoryIsWhereRecordSays (archive))
         return nullptr;
 
     return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, (size_t) lengthToOpen (archive), false), true);

@@ -49,7 +49,8 @@ namespace ZipIntegrity
     /** JUCE's reader over an archive in memory (which must outlive it), opened
         over the part lengthToOpen gives; null when no end record lies where
         JUCE's reader searches (see mayHaveDirectory), so the archive has no
-        entries. */
+        entries, or when the record lists entries but no directory entry
+        begins where it puts them (a damaged archive). */
     std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size);
 
     /** The sentence that names a damaged file and its bad entry, when known:

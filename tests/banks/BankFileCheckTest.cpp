@@ -376,11 +376,19 @@ TEST_F (IncompleteBankFile, DamagedShapesOpenReadOnlyWithWhatIsWrong)
     const auto sharedBlocks = hostile::sharedExtensionMordaBank (false, 60000);
     const juce::MemoryBlock tooLarge (MordaBankFormat::maxSingleBankBytes + 1, true);
 
+    // The end record pointing into the first patch's bytes, where no directory begins.
+    auto misplacedDirectory = tarqaSingle;
+    static_cast<uint8_t*> (misplacedDirectory.getData())[misplacedDirectory.getSize() - 22 + 16] = 100;
+    static_cast<uint8_t*> (misplacedDirectory.getData())[misplacedDirectory.getSize() - 22 + 17] = 0;
+    static_cast<uint8_t*> (misplacedDirectory.getData())[misplacedDirectory.getSize() - 22 + 18] = 0;
+    static_cast<uint8_t*> (misplacedDirectory.getData())[misplacedDirectory.getSize() - 22 + 19] = 0;
+
     struct Case { Kind kind; const char* name; juce::MemoryBlock bytes; juce::String whatIsWrong; };
     const Case cases[] {
         { Kind::tarqaSingle, "NotAZip", bytesOfLength (5000, 1), BankFileCheck::notZipProblem() },
         { Kind::tarqaSingle, "ReadEntryFailsItsChecksum", withFirstEntryDamaged (tarqaSingle), checksum },
         { Kind::tarqaSingle, "ReadEntryInflatesPastItsSize", shortInDirectory, checksum },
+        { Kind::tarqaSingle, "DirectoryNotWhereItsRecordSays", misplacedDirectory, BankFileCheck::cutShortProblem() },
         { Kind::mordaSingle, "ReadSlotOutsideTheFile", withIndexEntry (mordaSingle, { 3, 99999999, 5120 }), "is cut short or damaged" },
         { Kind::mordaSingle, "ReadSlotPartlyOutsideTheFile",
           withIndexEntry (mordaSingle, { 4, 0, (int32_t) mordaSingle.getSize() }), "is cut short or damaged" },

@@ -73,20 +73,20 @@ namespace zipmutator
     inline bool readEntries (const uint8_t* data, size_t size, Entries& entries, juce::int64 maxBytes)
     {
         entries.count = 0;
+
         juce::MemoryInputStream in (data, size, false);
 
-        // Opened as ZipIntegrity::openInMemory opens it, with the part's
-        // length kept for the check above. An archive without its end record
-        // has no entries; JUCE's search for it is slow.
-        if (! ZipIntegrity::mayHaveDirectory (in))
+        // An archive without its end record has no entries; JUCE's search for it is slow.
+        if (! ZipIntegrity::mayHaveDirectory (in) || ! recordClosesPart (data, (size_t) ZipIntegrity::lengthToOpen (in)))
             return false;
 
-        const auto partBytes = (size_t) ZipIntegrity::lengthToOpen (in);
+        // Opened as the readers open it: one whose record points at no directory has no entries here.
+        auto zipFile = ZipIntegrity::openInMemory (data, size);
 
-        if (! recordClosesPart (data, partBytes))
+        if (zipFile == nullptr)
             return false;
 
-        juce::ZipFile zip (new juce::MemoryInputStream (data, partBytes, false), true);
+        auto& zip = *zipFile;
         juce::int64 total = 0;
 
         for (int i = 0; i < zip.getNumEntries(); ++i)
