@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -39,6 +40,7 @@ namespace zipmutator
     {
         std::vector<Entry> all;
         size_t count = 0;
+        std::vector<uint8_t> written;   // the archive last written from them, if any
     };
 
     inline Entries& storage()
@@ -123,6 +125,16 @@ namespace zipmutator
         }
 
         return entries.count > 0;
+    }
+
+    inline juce::int64 totalBytes (const Entries& entries)
+    {
+        juce::int64 total = 0;
+
+        for (size_t i = 0; i < entries.count; ++i)
+            total += (juce::int64) entries.all[i].bytes.size();
+
+        return total;
     }
 
     /** Mutates bytes in place with libFuzzer's own mutations, with room to grow. */
@@ -240,6 +252,12 @@ namespace zipmutator
         std::minstd_rand random (seed);
         auto& entries = storage();
 
+        // libFuzzer mutates its own output again several times over: when the
+        // input is the archive written last, its entries are already at hand.
+        const bool isLastWritten = entries.count > 0 && entries.written.size() == size
+                                    && std::memcmp (entries.written.data(), data, size) == 0;
+        entries.written.clear();
+
         if (random() % 4 == 0)
             return LLVMFuzzerMutate (data, size, maxSize);
 
@@ -247,21 +265,18 @@ namespace zipmutator
         // that could not be stored within maxSize are not taken apart for it.
         const bool deflated = random() % 8 == 0;
 
-        if (! readEntries (data, size, entries, deflated ? maxEntryBytes : juce::jmin (maxEntryBytes, (juce::int64) maxSize)))
+        const auto limit = deflated ? maxEntryBytes : juce::jmin (maxEntryBytes, (juce::int64) maxSize);
+
+        if (isLastWritten ? totalBytes (entries) > limit : ! readEntries (data, size, entries, limit))
             return LLVMFuzzerMutate (data, size, maxSize);
 
-        std::vector<size_t> order (entries.count);
-
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-
         const auto pick = (size_t) random() % entries.count;
-        auto& entry = entries.all[pick];
 
         switch (random() % 8)
         {
             case 0:
             {
+                auto& entry = entries.all[pick];
                 std::vector<uint8_t> name (entry.name.begin(), entry.name.end());
                 mutateBytes (name, 16);
 
@@ -273,23 +288,41 @@ namespace zipmutator
             }
 
             case 1:
-                order.push_back (pick);
+                // A second copy of the entry at the end.
+                if (entries.count == entries.all.size())
+                    entries.all.emplace_back();
+
+                entries.all[entries.count++] = entries.all[pick];
                 break;
 
             case 2:
-                if (order.size() > 1)
-                    order.erase (order.begin() + (std::ptrdiff_t) pick);
+                // The entry dropped; its storage moves past the ones in use.
+                if (entries.count > 1)
+                {
+                    std::rotate (entries.all.begin() + (std::ptrdiff_t) pick, entries.all.begin() + (std::ptrdiff_t) pick + 1,
+                                 entries.all.begin() + (std::ptrdiff_t) entries.count);
+                    --entries.count;
+                }
                 break;
 
             default:
-                mutateBytes (entry.bytes, juce::jmin ((size_t) 4096, maxSize));
+                mutateBytes (entries.all[pick].bytes, juce::jmin ((size_t) 4096, maxSize));
                 break;
         }
+
+        std::vector<size_t> order (entries.count);
+
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
 
         const auto written = deflated ? writeDeflated (entries, order, data, maxSize)
                                       : writeStored (entries, order, data, maxSize);
 
-        return written > 0 ? written : LLVMFuzzerMutate (data, size, maxSize);
+        if (written == 0)
+            return LLVMFuzzerMutate (data, size, maxSize);
+
+        entries.written.assign (data, data + written);
+        return written;
     }
 }
 
