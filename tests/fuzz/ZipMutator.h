@@ -30,6 +30,8 @@ namespace zipmutator
     {
         std::string name;
         std::vector<uint8_t> bytes;
+        mutable uint32_t crc = 0;           // of bytes, once known: most writes change one entry
+        mutable bool crcKnown = false;
     };
 
     /** Largest total of entry bytes taken apart; beyond it the input is mutated as bytes. */
@@ -108,6 +110,7 @@ namespace zipmutator
 
             auto& entry = entries.all[entries.count++];
             entry.name = info->filename.toStdString();
+            entry.crcKnown = false;
             entry.bytes.resize ((size_t) info->uncompressedSize);
             size_t filled = 0;
 
@@ -188,7 +191,13 @@ namespace zipmutator
         for (auto i : order)
         {
             const auto& e = entries.all[i];
-            const auto crc = (uint32_t) ::crc32 (::crc32 (0L, Z_NULL, 0), e.bytes.data(), (uInt) e.bytes.size());
+            if (! e.crcKnown)
+            {
+                e.crc = (uint32_t) ::crc32 (::crc32 (0L, Z_NULL, 0), e.bytes.data(), (uInt) e.bytes.size());
+                e.crcKnown = true;
+            }
+
+            const auto crc = e.crc;
             offsets.push_back ((uint32_t) (p - out));
             crcs.push_back (crc);
             put32 (0x04034b50);
@@ -233,7 +242,8 @@ namespace zipmutator
         for (auto i : order)
         {
             const auto& e = entries.all[i];
-            builder.addEntry (new juce::MemoryInputStream (e.bytes.data(), e.bytes.size(), false), 6,
+            // The fastest level: any level reads the same.
+            builder.addEntry (new juce::MemoryInputStream (e.bytes.data(), e.bytes.size(), false), 1,
                               juce::String::fromUTF8 (e.name.data(), (int) e.name.size()), juce::Time (2020, 0, 1, 0, 0));
         }
 
@@ -307,6 +317,7 @@ namespace zipmutator
 
             default:
                 mutateBytes (entries.all[pick].bytes, juce::jmin ((size_t) 4096, maxSize));
+                entries.all[pick].crcKnown = false;
                 break;
         }
 
