@@ -174,10 +174,9 @@ juce::String readZipTextEntry (juce::String prefix, juce::String name, juce::Zip
 void readZipEntryToBuffer (juce::ZipFile& zip, int index, unsigned* length, void* buffer, unsigned capacity,
                            CheckedZip* checked)
 {
-    const auto* entry = zip.getEntry (index);
     const auto limit = (int) juce::jmin (capacity, (unsigned) std::numeric_limits<int>::max());
 
-    if (length == nullptr || buffer == nullptr || entry == nullptr || entry->uncompressedSize > limit)
+    if (length == nullptr || buffer == nullptr)
         return;
 
     juce::MemoryBlock bytes;

@@ -308,79 +308,96 @@ bool mayHaveDirectory (juce::InputStream& archive)
     return found;
 }
 
-juce::int64 lengthToOpen (juce::InputStream& archive)
-{
-    const auto length = archive.getTotalLength();
-    const auto startPosition = archive.getPosition();
-
-    // JUCE's search meets a record this close to the end within a few steps.
-    constexpr juce::int64 nearTheEnd = 22 * 8;
-    int numEntries = 0;
-    juce::int64 record = -1, recordedOffset = 0;
-    const auto directory = findDirectory (archive, numEntries, &record, &recordedOffset);
-    auto end = length;
-
-    if (record >= 0 && length - record > nearTheEnd)
-    {
-        const auto listed = endOfListedParts (archive, directory, numEntries);
-
-        if (listed >= 0)
-        {
-            // JUCE checks for the directory's signature at the recorded offset and 4 bytes below it.
-            auto needed = juce::jmax (record + 22, listed);
-
-            if (recordedOffset >= 4)
-            {
-                if (recordedOffset < length)
-                    needed = juce::jmax (needed, recordedOffset + 4);
-
-                if (recordedOffset - 4 < length)
-                    needed = juce::jmax (needed, recordedOffset);
-            }
-
-            // Whole 22-byte steps below the end keep JUCE's search in step with
-            // its search of the whole archive, so it meets the same record first.
-            if (needed < length)
-                end = length - 22 * ((length - needed) / 22);
-        }
-    }
-
-    archive.setPosition (startPosition);
-    return end;
-}
-
 namespace
 {
+    /** Where JUCE's reader would find the archive's directory. */
+    struct FoundDirectory
+    {
+        juce::int64 start = 0;
+        int numEntries = 0;
+        juce::int64 record = -1;            // the end record, or -1 when there is none
+        juce::int64 recordedOffset = 0;     // the directory offset the record gives
+    };
+
+    FoundDirectory searchDirectory (juce::InputStream& in)
+    {
+        FoundDirectory found;
+        found.start = findDirectory (in, found.numEntries, &found.record, &found.recordedOffset);
+        return found;
+    }
+
+    /** lengthToOpen for the directory found. */
+    juce::int64 partToOpen (juce::InputStream& archive, const FoundDirectory& found)
+    {
+        const auto length = archive.getTotalLength();
+
+        // JUCE's search meets a record this close to the end within a few steps.
+        constexpr juce::int64 nearTheEnd = 22 * 8;
+
+        if (found.record < 0 || length - found.record <= nearTheEnd)
+            return length;
+
+        const auto listed = endOfListedParts (archive, found.start, found.numEntries);
+
+        if (listed < 0)
+            return length;
+
+        // JUCE checks for the directory's signature at the recorded offset and 4 bytes below it.
+        auto needed = juce::jmax (found.record + 22, listed);
+
+        if (found.recordedOffset >= 4)
+        {
+            if (found.recordedOffset < length)
+                needed = juce::jmax (needed, found.recordedOffset + 4);
+
+            if (found.recordedOffset - 4 < length)
+                needed = juce::jmax (needed, found.recordedOffset);
+        }
+
+        // Whole 22-byte steps below the end keep JUCE's search in step with
+        // its search of the whole archive, so it meets the same record first.
+        return needed < length ? length - 22 * ((length - needed) / 22) : length;
+    }
+
     /** False when JUCE's search finds no end record, or one that lists
         entries where no directory entry begins (after JUCE's allowance for an
         offset 4 bytes off): a writer always puts the directory where its
         record says, and JUCE would take whatever bytes lie there for entries,
         after a search back through everything behind the record. */
-    bool directoryIsWhereRecordSays (juce::InputStream& in)
+    bool directoryIsWhereRecordSays (juce::InputStream& in, const FoundDirectory& found)
     {
-        int numEntries = 0;
-        juce::int64 record = -1;
-        const auto start = findDirectory (in, numEntries, &record);
-
-        if (record < 0)
+        if (found.record < 0)
             return false;
 
-        if (numEntries == 0)
+        if (found.numEntries == 0)
             return true;
 
-        const auto first = readAt (in, start, 4);
+        const auto first = readAt (in, found.start, 4);
         return first.getSize() == 4 && readUInt32LE (static_cast<const uint8_t*> (first.getData())) == directoryEntrySignature;
     }
+}
+
+juce::int64 lengthToOpen (juce::InputStream& archive)
+{
+    const auto startPosition = archive.getPosition();
+    const auto end = partToOpen (archive, searchDirectory (archive));
+    archive.setPosition (startPosition);
+    return end;
 }
 
 std::unique_ptr<juce::ZipFile> openInMemory (const void* data, size_t size)
 {
     juce::MemoryInputStream archive (data, size, false);
 
-    if (! mayHaveDirectory (archive) || ! directoryIsWhereRecordSays (archive))
+    if (! mayHaveDirectory (archive))
         return nullptr;
 
-    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, (size_t) lengthToOpen (archive), false), true);
+    const auto found = searchDirectory (archive);
+
+    if (! directoryIsWhereRecordSays (archive, found))
+        return nullptr;
+
+    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (data, (size_t) partToOpen (archive, found), false), true);
 }
 
 juce::String damagedFileText (const juce::String& path, const juce::String& damagedEntry)
