@@ -11,6 +11,7 @@
 #include "link/transport/MidiDeviceBase.h"
 #include "link/dispatch/MsgProc.h"
 #include "link/protocol/ResponseCallbacks.h"
+#include "link/protocol/SysExCodes.h"
 #include "link/protocol/SysExFrame.h"
 #include "link/dispatch/SysExMessageQueue.h"
 #include "platform/FreedMemory.h"
@@ -150,9 +151,17 @@ std::optional<Options> parseArguments (int argc, char** argv)
     return options;
 }
 
-/** Handles messages until the condition holds or the time is up. */
-bool runUntil (const std::function<bool()>& condition, std::chrono::seconds limit)
+/** Handles messages until the condition holds or the time is up. A timer
+    wakes the loop now and then: once the link has given up and closed its
+    port, no other message may ever come. */
+bool runUntil (const std::function<bool()>& condition, Clock::duration limit)
 {
+    struct WakeUp final : juce::Timer
+    {
+        void timerCallback() override {}
+    } wakeUp;
+    wakeUp.startTimer (100);
+
     const auto end = Clock::now() + limit;
     while (! condition())
     {
@@ -161,6 +170,23 @@ bool runUntil (const std::function<bool()>& condition, std::chrono::seconds limi
         juce::dispatchNextMessageOnSystemQueue (false);
     }
     return true;
+}
+
+/** The longest the link may take over these requests before it has had
+    every reply or given up on one, which ends their sequence: each is sent
+    once and resent up to three times, a time-out apart, and a resend may
+    wait one more time-out while the unit sends other frames. Time-outs count
+    timer ticks, a millisecond each when the machine keeps up; twice that
+    leaves room for one that does not. */
+Clock::duration longestLinkTime (const std::vector<ComnReqMessage::Ptr>& requests)
+{
+    constexpr int64_t timeOutsPerRequest = 2 * SysExMessageQueue::sendsPerRequest - 1;
+
+    int64_t ticks = 0;
+    for (const auto& request : requests)
+        ticks += timeOutsPerRequest * (request->code == REQ_BURN_PATCH ? SysExMessageQueue::burnTimeoutTicks
+                                                                       : SysExMessageQueue::defaultTimeoutTicks);
+    return std::chrono::milliseconds (2 * ticks);
 }
 
 /** The process's resident memory in MB. */
@@ -355,9 +381,17 @@ public:
             return false;
         }
 
-        if (! runUntil ([] { return g_connectedDeviceType > 0; }, std::chrono::seconds (15)))
+        // A unit that does not answer is given up on by the link, which
+        // then closes the port.
+        if (! runUntil ([this] { return g_connectedDeviceType > 0 || ! link->isOpen(); }, std::chrono::seconds (15)))
         {
-            std::cerr << "no answer to the version request on " << devicePath << "\n";
+            std::cerr << "no answer to the version request on " << devicePath << " within 15 s\n";
+            return false;
+        }
+
+        if (g_connectedDeviceType <= 0)
+        {
+            std::cerr << "no answer to the version request on " << devicePath << ": the link gave up and closed the port\n";
             return false;
         }
 
@@ -387,7 +421,8 @@ public:
     }
 
     /** Edits that a restore must undo: a swap and a rename in the first bank
-        the backup holds whole, and another favourites list. */
+        the backup holds whole, and another favourites list. True when the
+        unit took them all and is still connected. */
     bool change (UnitBackupImage& backedUp)
     {
         int bank = 0;
@@ -403,11 +438,31 @@ public:
         }
         unitSendFavourites ({ 1, 2, 3 }, true);
 
+        // The sequence ends as the link ends it: every reply in, or a request
+        // given up on (the unit told to leave its silent state, the
+        // connection dropped). Leaving earlier could leave the unit silent.
         juce::dispatchNextMessageOnSystemQueue (true);
-        return runUntil ([this]
+        const auto limit = longestLinkTime (dispatcher->getRequests());
+        const bool ended = runUntil ([this]
         {
-            return dispatcher->getInFlightCount() + dispatcher->getPendingCount() == 0 && queue->getQueuedCount() == 0;
-        }, std::chrono::seconds (120)) && g_connectedDeviceType == model;
+            return ! link->isOpen()
+                || (dispatcher->getInFlightCount() + dispatcher->getPendingCount() == 0 && queue->getQueuedCount() == 0);
+        }, limit);
+
+        if (! ended)
+        {
+            std::cerr << "the link neither finished the changes nor gave up on them within "
+                      << std::chrono::duration_cast<std::chrono::seconds> (limit).count() << " s\n";
+            return false;
+        }
+
+        if (! link->isOpen() || g_connectedDeviceType != model)
+        {
+            std::cerr << "the changes did not go through: the link gave up and dropped the connection\n";
+            return false;
+        }
+
+        return true;
     }
 
     SimulatedInstrument::Memory unitMemory()
