@@ -57,8 +57,9 @@ FlashTarget flashTargetFor (const std::string& name)
     if (row < 0)
         return {};
 
-    // The group follows from the name; the order matters, since
-    // "gd32F330 code" must not be taken for "gd32 code" and so on.
+    // The group follows from the first of these texts the name holds. No
+    // known part's name holds two of them ("gd32F330 code" does not hold
+    // "gd32 code"), so each sorts alike in any order.
     static const struct { const char* text; int group; } rules[] = {
         { "stm32 code", chipGroupSubStm32 },
         { "gd32 code", chipGroupSubGd32 },

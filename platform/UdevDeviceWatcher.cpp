@@ -66,6 +66,7 @@ bool UdevDeviceWatcher::isUdevRunning()
 void UdevDeviceWatcher::run()
 {
     pollfd waitFor[2] { { udev_monitor_get_fd (monitor), POLLIN, 0 }, { stopFd, POLLIN, 0 } };
+    waitingThreadId = (int) ::gettid();
 
     while (! threadShouldExit())
     {

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 /** Device notices from udev's monitor (tty, usb and sound devices added or
     removed). A thread of its own waits for the events; listeners hear of them
     on the message thread, several close together as one notice. */
@@ -28,6 +30,11 @@ public:
     /** Whether a udev daemon runs here, so its monitor will hear anything. */
     static bool isUdevRunning();
 
+    /** The kernel id of the watch thread once it is about to wait for udev,
+        0 before: from then on it only ever blocks in that wait, so a test can
+        stop the watcher while its thread sleeps there. */
+    int getWaitingThreadId() const noexcept   { return waitingThreadId; }
+
 private:
     void run() override;
     void handleAsyncUpdate() override;
@@ -35,4 +42,5 @@ private:
     struct udev* udevContext = nullptr;
     struct udev_monitor* monitor = nullptr;
     int stopFd = -1;
+    std::atomic<int> waitingThreadId { 0 };
 };

@@ -3,51 +3,11 @@
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/MordaBankImage.h"
 
-#include <cstring>
-
 namespace
 {
 const char* const cutShort = "is cut short or damaged";
 const char* const holdsBackup = "holds a unit backup, not a bank";
 const char* const notMordaBank = "is not a Mordatrone bank file";
-
-/** True when the bytes end with a zip directory record whose comment reaches
-    exactly to the end and whose directory lies before it: a file cut short
-    anywhere has lost that record, and JUCE would read it as an archive
-    without entries. */
-bool hasWholeZipDirectory (const juce::MemoryBlock& bytes)
-{
-    const auto* data = static_cast<const uint8_t*> (bytes.getData());
-    const auto size = (juce::int64) bytes.getSize();
-    const juce::int64 recordBytes = 22, longestComment = 65535;
-
-    const auto lowest = juce::jmax ((juce::int64) 0, size - recordBytes - longestComment);
-
-    // From the last place a record fits down to the longest comment's reach;
-    // only a 'P' can start one, so the search jumps from one to the next.
-    for (auto end = size - recordBytes + 1; end > lowest;)
-    {
-        const auto* p = static_cast<const uint8_t*> (::memrchr (data + lowest, 'P', (size_t) (end - lowest)));
-
-        if (p == nullptr)
-            break;
-
-        const auto at = (juce::int64) (p - data);
-        end = at;
-
-        if (data[at + 1] != 'K' || data[at + 2] != 5 || data[at + 3] != 6)
-            continue;
-
-        const auto commentBytes = (juce::int64) (data[at + 20] | (data[at + 21] << 8));
-        const auto directoryBytes = (juce::int64) readUInt32LE (data + at + 12);
-        const auto directoryOffset = (juce::int64) readUInt32LE (data + at + 16);
-
-        if (at + recordBytes + commentBytes == size && directoryOffset + directoryBytes <= at)
-            return true;
-    }
-
-    return false;
-}
 
 bool isBackupEntry (const juce::String& name)
 {
@@ -78,11 +38,8 @@ bool isSingleEntry (const juce::String& name)
 
 namespace BankFileCheck
 {
-juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile& zip, bool isMulti)
+juce::String tarqaArchiveProblem (juce::ZipFile& zip, bool isMulti)
 {
-    if (! hasWholeZipDirectory (bytes))
-        return cutShort;
-
     int singles = 0, multis = 0, backups = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)

@@ -12,12 +12,13 @@
     ever saved over them. */
 namespace BankFileCheck
 {
-    /** Empty when the archive can be read as a Tarqatrone bank of the kind;
-        else what is wrong, as words that follow the file's name ("is cut
-        short or damaged"). zip must be opened over the same bytes. */
-    juce::String tarqaArchiveProblem (const juce::MemoryBlock& bytes, juce::ZipFile& zip, bool isMulti);
+    /** Empty when the archive, opened as CheckedZip opens it, can be read as
+        a Tarqatrone bank of the kind; else what is wrong, as words that
+        follow the file's name ("holds a unit backup, not a bank"). */
+    juce::String tarqaArchiveProblem (juce::ZipFile& zip, bool isMulti);
 
-    /** What tarqaArchiveProblem says of an archive without its directory record. */
+    /** What is said of an archive without its directory record, or whose
+        record points where no directory begins. */
     juce::String cutShortProblem();
 
     /** What is said of a file larger than any bank file of its kind. */

@@ -91,7 +91,7 @@ namespace BankFileForms
             return -1;
         }
 
-        const auto problem = BankFileCheck::tarqaArchiveProblem (bytes, zip, isMulti);
+        const auto problem = BankFileCheck::tarqaArchiveProblem (zip, isMulti);
 
         if (problem.isNotEmpty())
         {

@@ -45,8 +45,12 @@ const TextKey textKeys[] {
 constexpr const char* rootName = "Config";
 constexpr const char* sizeFactorKey = "lastSizeFactor";
 
-// Nineteen attributes of paths and names; a larger file is not ours.
-constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
+// The program writes this file itself: nineteen attributes of paths and
+// port names, a few hundred bytes. 64 KB holds each of them as a path of
+// 3 KB; a larger file is not ours. JUCE's parser copies an attribute's
+// text so far for each entity reference in it, so a megabyte of them would
+// hold up the start for seconds.
+constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
 
 // Read as the C library's atoi does: leading blanks, a sign, the leading digits.
 int parseLeadingInt (const juce::String& text)

@@ -26,7 +26,8 @@ struct SettingsStore
 juce::File getSettingsFile();
 
 /** Reads the settings file into the store. A missing file, a file that is not
-    XML or whose root is not "Config" leaves the values as they are. */
+    XML or whose root is not "Config", or one larger than the program ever
+    writes (64 KB), leaves the values as they are. */
 void loadSettings();
 
 /** Writes every value to the settings file, replacing it whole. Never throws:

@@ -256,6 +256,19 @@ juce::MemoryBlock withFirstEntryShortInItsDirectory (juce::MemoryBlock archive, 
     return archive;
 }
 
+/** The archive (without a comment) with after bytes behind its end record,
+    whose comment length is set to commentBytes: a comment that ends before
+    those bytes do, or one cut short. */
+juce::MemoryBlock withBytesAfterItsEndRecord (juce::MemoryBlock archive, size_t after, uint16_t commentBytes)
+{
+    auto* record = static_cast<uint8_t*> (archive.getData()) + archive.getSize() - 22;
+    EXPECT_EQ (readUInt32LE (record), 0x06054b50u);
+    record[20] = (uint8_t) commentBytes;
+    record[21] = (uint8_t) (commentBytes >> 8);
+    archive.append (bytesOfLength (after, 17).getData(), after);
+    return archive;
+}
+
 /** A Mordatrone bank file with one more index entry (fields after the slot) at the end of its index. */
 juce::MemoryBlock withIndexEntry (const juce::MemoryBlock& bank, const std::vector<int32_t>& fields)
 {
@@ -305,8 +318,19 @@ TEST_F (IncompleteBankFile, LegalShapesOpenEditableWithWhatTheReadersTake)
         readmeDamaged = withFirstEntryDamaged (archive);
     }
 
+    // JUCE's reader takes the end record wherever its search meets it and
+    // never looks at the comment; the backups are read the same way.
+    const auto hundredAfter = [] (const juce::MemoryBlock& b) { return withBytesAfterItsEndRecord (b, 100, 0); };
+    const auto commentShorter = [] (const juce::MemoryBlock& b) { return withBytesAfterItsEndRecord (b, 100, 30); };
+    const auto commentCut = [] (const juce::MemoryBlock& b) { return withBytesAfterItsEndRecord (b, 20, 50); };
+
     struct Case { Kind kind; const char* name; juce::MemoryBlock bytes; std::vector<juce::String> expected; };
     const Case cases[] {
+        { Kind::tarqaSingle, "HundredBytesAfterTheEndRecord", hundredAfter (bytesOf (bases[Kind::tarqaSingle])), basePrints[Kind::tarqaSingle] },
+        { Kind::tarqaMulti, "HundredBytesAfterTheEndRecord", hundredAfter (bytesOf (bases[Kind::tarqaMulti])), basePrints[Kind::tarqaMulti] },
+        { Kind::tarqaSingle, "CommentShorterThanWhatFollows", commentShorter (bytesOf (bases[Kind::tarqaSingle])), basePrints[Kind::tarqaSingle] },
+        { Kind::tarqaMulti, "CommentShorterThanWhatFollows", commentShorter (bytesOf (bases[Kind::tarqaMulti])), basePrints[Kind::tarqaMulti] },
+        { Kind::tarqaSingle, "CommentCutShort", commentCut (bytesOf (bases[Kind::tarqaSingle])), basePrints[Kind::tarqaSingle] },
         { Kind::tarqaSingle, "ForeignNames",
           zipOf (plus (tarqaSingle, { { "80x.patch", bytesOfLength (2786, 2) }, { "g1x.patch", bytesOfLength (2786, 3) },
                                       { "5.", bytesOfLength (10, 4) }, { "x/", {} }, { "sub/", {} },
@@ -353,6 +377,24 @@ TEST_F (IncompleteBankFile, LegalShapesOpenEditableWithWhatTheReadersTake)
         EXPECT_FALSE (manager->getPaneBank (pane)->isDamaged());
         EXPECT_EQ (prints (*manager->getPaneBank (pane)), c.expected);
         manager->releasePane (pane);
+    }
+
+    for (bool morda : { false, true })
+    {
+        const auto whole = backupBytes (morda);
+        const LineScope line (morda);
+        const auto file = folder.getChildFile ("unit.backup");
+        auto image = std::make_unique<UnitBackupImage>();
+        ASSERT_TRUE (image->load (file.getFullPathName()));
+        const auto bankA = prints (image->banks[0]);
+        ASSERT_FALSE (bankA.front().isEmpty());
+
+        for (const auto& bytes : { hundredAfter (whole), commentShorter (whole), commentCut (whole) })
+        {
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            EXPECT_TRUE (image->load (file.getFullPathName())) << image->damageText;
+            EXPECT_EQ (prints (image->banks[0]), bankA);
+        }
     }
 
     EXPECT_TRUE (status.take().empty());

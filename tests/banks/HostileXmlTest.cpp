@@ -228,6 +228,9 @@ TEST (HostileXml, HostileSettingsFileLeavesTheDefaults)
         config + "<x/></Config>",
         config + "<?x?>text</Config>",                       // would never return
         config + juce::String ("&").repeatedString ("&", 200000) + "</Config>",
+
+        // The parser copies the value so far for each reference: seconds for these.
+        "<Config lastSizeFactor=\"80\" last_ImportBankPath=\"" + juce::String::repeatedString ("&amp;", 174000) + "\"/>",
     };
 
     for (const auto& text : texts)
@@ -237,9 +240,21 @@ TEST (HostileXml, HostileSettingsFileLeavesTheDefaults)
         EXPECT_EQ (getLastSizeFactor(), -1);
     }
 
-    ASSERT_TRUE (file.replaceWithText ("<Config lastSizeFactor=\"80\"/>"));
-    loadSettings();
-    EXPECT_EQ (getLastSizeFactor(), 80);
+    // The largest file read, and one byte more.
+    const auto fileOf = [] (int bytes)
+    {
+        const juce::String start ("<Config lastSizeFactor=\"80\" last_ImportBankPath=\"/"), end ("\"/>");
+        return start + juce::String::repeatedString ("x", bytes - start.length() - end.length()) + end;
+    };
+
+    for (int bytes : { 65536, 65537 })
+    {
+        ASSERT_TRUE (file.replaceWithText (fileOf (bytes)));
+        ASSERT_EQ (file.getSize(), bytes);
+        resetSettings();
+        loadSettings();
+        EXPECT_EQ (getLastSizeFactor(), bytes == 65536 ? 80 : -1) << bytes;
+    }
 
     file.getParentDirectory().deleteRecursively();
     resetSettings();

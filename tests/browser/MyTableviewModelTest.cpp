@@ -2,6 +2,7 @@
 #include "browser/ListRow.h"
 #include "browser/MyTableviewModel.h"
 #include "support/MessagePump.h"
+#include "support/SlotRange.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,6 @@ struct ModelFixture : ::testing::Test
     RecordingEdits edits;
     StatusRecorder status;
 };
-
-juce::SparseSet<int> range (int first, int last)
-{
-    juce::SparseSet<int> s;
-    s.addRange ({ first, last + 1 });
-    return s;
-}
 }
 
 //==============================================================================
@@ -217,9 +211,9 @@ TEST_F (ModelFixture, ReadOnlyBankCopiesButRefusesPasteDropAndSort)
     model.editable = false;
     juce::Component source;
 
-    model.copySlots (range (0, 1));
+    model.copySlots (slotRange (0, 2));
     model.pasteAt (4, 2);
-    model.dropPatches (4, 0, 0, range (0, 1), &source);
+    model.dropPatches (4, 0, 0, slotRange (0, 2), &source);
     EXPECT_FALSE (model.applyOrder ({ 1, 0 }));
 
     EXPECT_EQ (edits.take(), (std::vector<std::string> { "pane 1: clipboard [0-1]" }));
@@ -227,7 +221,7 @@ TEST_F (ModelFixture, ReadOnlyBankCopiesButRefusesPasteDropAndSort)
 
     model.editable = true;
     model.deleteSlots ({});
-    model.deleteSlots (range (3, 3));
+    model.deleteSlots (slotRange (3, 4));
     model.pasteAt (4, 2);
     EXPECT_TRUE (model.applyOrder ({ 1, 0 }));
     EXPECT_EQ (edits.take(), (std::vector<std::string> { "pane 1: delete [3]", "pane 1: paste at 4 count 2", "pane 1: sort 1 0" }));
@@ -236,11 +230,11 @@ TEST_F (ModelFixture, ReadOnlyBankCopiesButRefusesPasteDropAndSort)
 TEST_F (ModelFixture, DropsInsertSwapOrCopyBySource)
 {
     juce::Component source;
-    model.dropPatches (10, 1, 0, range (2, 3), &source);
-    model.dropPatches (10, 2, 0, range (2, 3), &source);
-    model.dropPatches (10, 0, 0, range (2, 3), &source);
-    model.dropPatches (10, 0, 1, range (2, 3), &source);    // source of no known view: pane -1
-    model.dropPatches (10, 0, 7, range (2, 3), &source);
+    model.dropPatches (10, 1, 0, slotRange (2, 4), &source);
+    model.dropPatches (10, 2, 0, slotRange (2, 4), &source);
+    model.dropPatches (10, 0, 0, slotRange (2, 4), &source);
+    model.dropPatches (10, 0, 1, slotRange (2, 4), &source);    // source of no known view: pane -1
+    model.dropPatches (10, 0, 7, slotRange (2, 4), &source);
 
     EXPECT_EQ (edits.take(), (std::vector<std::string> {
         "pane 1: insert [2-3] at 10 zone 1",
@@ -262,17 +256,17 @@ TEST_F (ModelFixture, FavouritesReorderAsATableOfCases)
     };
 
     const Case cases[] = {
-        { "insert after row 0", 8, 0, 2, range (5, 5), { 0, 5, 1, 2, 3, 4, 6, 7 }, nullptr },
-        { "insert before, after the selection", 6, 5, 1, range (1, 2), { 0, 3, 4, 1, 2, 5 }, nullptr },
-        { "insert after the last row", 4, 3, 2, range (0, 0), { 1, 2, 3, 0 }, nullptr },
-        { "swap of 3 past the end", 128, 126, 0, range (0, 2), {}, "Swap failed. Slot range exceeded!" },
-        { "single swap to the last row", 128, 127, 0, range (3, 3), {}, nullptr },
-        { "swap target inside the span", 10, 3, 0, range (2, 5), {}, "Swap failed. Position not allowed!" },
-        { "swap of a block to a free spot", 10, 6, 0, range (1, 2), { 0, 6, 7, 3, 4, 5, 1, 2, 8, 9 }, nullptr },
+        { "insert after row 0", 8, 0, 2, slotRange (5, 6), { 0, 5, 1, 2, 3, 4, 6, 7 }, nullptr },
+        { "insert before, after the selection", 6, 5, 1, slotRange (1, 3), { 0, 3, 4, 1, 2, 5 }, nullptr },
+        { "insert after the last row", 4, 3, 2, slotRange (0, 1), { 1, 2, 3, 0 }, nullptr },
+        { "swap of 3 past the end", 128, 126, 0, slotRange (0, 3), {}, "Swap failed. Slot range exceeded!" },
+        { "single swap to the last row", 128, 127, 0, slotRange (3, 4), {}, nullptr },
+        { "swap target inside the span", 10, 3, 0, slotRange (2, 6), {}, "Swap failed. Position not allowed!" },
+        { "swap of a block to a free spot", 10, 6, 0, slotRange (1, 3), { 0, 6, 7, 3, 4, 5, 1, 2, 8, 9 }, nullptr },
         // Five favourites, the last two dropped on the middle of the last:
         // the list's own length limits the swap, nothing is put past its end.
-        { "swap at the end of a short list", 5, 4, 0, range (3, 4), {}, "Swap failed. Slot range exceeded!" },
-        { "swap of 2 needing one row too many", 5, 4, 0, range (0, 1), {}, "Swap failed. Slot range exceeded!" },
+        { "swap at the end of a short list", 5, 4, 0, slotRange (3, 5), {}, "Swap failed. Slot range exceeded!" },
+        { "swap of 2 needing one row too many", 5, 4, 0, slotRange (0, 2), {}, "Swap failed. Slot range exceeded!" },
     };
 
     for (auto& c : cases)

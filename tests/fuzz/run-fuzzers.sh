@@ -16,9 +16,9 @@
 # the file allows is a finding: it lands in build-fuzz/findings/<target>/,
 # each run's output in build-fuzz/logs/<target>.log.
 #
-# The bank and backup targets take whole files of up to 2 MB, and under
-# AddressSanitizer every block that size is mapped afresh, which holds them
-# to a few hundred inputs per second. They run from a second build without
+# The bank and backup targets take whole files of up to 4 MB, and under
+# AddressSanitizer every block larger than 128 KB is mapped afresh, which
+# holds them to a few hundred inputs per second. They run from a second build without
 # it (build-fuzz-fast: undefined-behaviour checks and coverage only), and
 # every input they keep is then run once more in the first build, where
 # memory errors and the readers' memory count are checked.
@@ -47,16 +47,19 @@ fastBuild=build-fuzz-fast
 here=tests/fuzz
 
 # target: largest input in bytes, time per input (s), memory limit (MB), dictionaries.
-# The bank and backup targets take a whole bank (up to 1.4 MB for a full
-# Mordatrone multi bank) and a small backup.
+# The bank targets go past the largest bank the readers take (Tarqatrone
+# entries of 357 and 730 KB in all; Mordatrone files of 1,705,501 and
+# 3,444,253 bytes, maxSingleBankBytes and maxMultiBankBytes), so that inputs
+# meet that limit. A backup may hold such banks whole; its entries inflate
+# to what its readers take (about 6.7 and 23 MB), far below its 256 MB file cap.
 declare -A maxLen timeout rss dicts
 setTarget() { maxLen[$1]=$2; timeout[$1]=$3; rss[$1]=$4; dicts[$1]="$5"; }
 setTarget tarqa_single       1048576  5 1024 "zip tarqa_bank xml"
 setTarget tarqa_multi        1572864  5 1024 "zip tarqa_bank xml"
-setTarget morda_single       1572864  5 1024 "morda_bank"
-setTarget morda_multi        2097152  5 1024 "morda_bank"
-setTarget backup_tarqa       2097152 10 2048 "zip backup tarqa_bank xml"
-setTarget backup_morda       2097152 10 2048 "zip backup morda_bank xml"
+setTarget morda_single       2097152  5 1024 "morda_bank"
+setTarget morda_multi        4194304  5 1024 "morda_bank"
+setTarget backup_tarqa       4194304 10 2048 "zip backup tarqa_bank xml"
+setTarget backup_morda       4194304 10 2048 "zip backup morda_bank xml"
 setTarget favourites          300000  5  512 "xml"
 setTarget settings            300000  5  512 "xml"
 setTarget firmware_package     65536  5  512 "firmware_package"

@@ -4,6 +4,7 @@
 #include "banks/model/ConstantTables.h"
 #include "banks/model/PatchFields.h"
 #include "support/LineScope.h"
+#include "support/SlotRange.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -11,13 +12,6 @@
 
 namespace
 {
-juce::SparseSet<int> slotRange (int first, int end)
-{
-    juce::SparseSet<int> set;
-    set.addRange ({ first, end });
-    return set;
-}
-
 struct CountingListener : BankDatBase::Listener
 {
     void bankDatChanged (int, int, juce::String) override { ++notices; }

@@ -3,6 +3,7 @@
 #include "link/unit/TarqaBank.h"
 #include "banks/model/PatchFields.h"
 #include "support/LineScope.h"
+#include "support/SlotRange.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -10,13 +11,6 @@
 
 namespace
 {
-juce::SparseSet<int> slotRange (int first, int end)
-{
-    juce::SparseSet<int> set;
-    set.addRange ({ first, end });
-    return set;
-}
-
 struct RecordingListener : BankDatBase::Listener
 {
     void bankDatChanged (int type, int index, juce::String) override { notices.push_back ({ type, index }); }

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "banks/manager/BankDatManager.h"
 #include "banks/model/MultiTarqaDat.h"
+#include "support/SlotRange.h"
 
 #include <set>
 
@@ -13,13 +14,6 @@
 
 namespace
 {
-juce::SparseSet<int> slotRange (int first, int end)
-{
-    juce::SparseSet<int> set;
-    set.addRange ({ first, end });
-    return set;
-}
-
 // The bank slot manager over a Tarqatrone Corvelle: its instrument banks are
 // made and edited through the unit sequences, and what they show is compared
 // with what the unit holds.

@@ -11,20 +11,15 @@
 #include "banks/state/StatusText.h"
 #include "banks/model/TarqaDat.h"
 #include "banks/files/UnitBackupImage.h"
-#include "fakes/FakeCdcPortSource.h"
-#include "fakes/FakeMidiBackend.h"
 #include "fakes/FakeSerialPort.h"
-#include "fakes/FakeTransferProgress.h"
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
+#include "support/SlotRange.h"
 #include "fakes/FakeDispatcherLink.h"
-#include "fakes/RecordingBankApplier.h"
 #include "fakes/WatchedSerialPort.h"
-#include "link/LinkWiring.h"
 #include "platform/InstrumentPorts.h"
 #include "platform/SerialPortTermios.h"
-#include "sim/InProcessInstrumentLink.h"
-#include "sim/PtyInstrumentPort.h"
+#include "sim/ConnectedUnit.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -46,35 +41,6 @@ struct Setup
 
 std::ostream& operator<< (std::ostream& out, const Setup& setup) { return out << setup.name; }
 
-juce::SparseSet<int> range (int start, int end)
-{
-    juce::SparseSet<int> set;
-    set.addRange ({ start, end });
-    return set;
-}
-
-// Where two unit memories differ, in words; empty when they are equal.
-std::string differences (const Memory& a, const Memory& b)
-{
-    std::string found;
-    const auto note = [&found] (const std::string& what) { if (found.size() < 400) found += what + "; "; };
-
-    for (int bank = 0; bank < SimulatedInstrument::patchBankCount; ++bank)
-        for (int slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
-            if (a.patches[(std::size_t) bank][(std::size_t) slot] != b.patches[(std::size_t) bank][(std::size_t) slot])
-                note ("patch " + std::to_string (bank) + "/" + std::to_string (slot));
-
-    for (int index = 0; index < SimulatedInstrument::multiBankCount; ++index)
-        for (int slot = 0; slot < SimulatedInstrument::slotsPerBank; ++slot)
-            if (a.multis[(std::size_t) index][(std::size_t) slot] != b.multis[(std::size_t) index][(std::size_t) slot])
-                note ("multi " + std::to_string (index) + "/" + std::to_string (slot));
-
-    if (a.favourites != b.favourites)     note ("favourites");
-    if (a.microTunings != b.microTunings) note ("micro-tunings");
-    if (a.phrase != b.phrase)             note ("phrase");
-    return found;
-}
-
 /** The whole program stack against the simulated instrument: the unit
     sequences, the dispatcher, the request queue and the instrument link,
     over MIDI ports (in process, slices of 128) or over a pseudo-terminal
@@ -86,28 +52,17 @@ class UnitEndToEnd : public ::testing::TestWithParam<Setup>
 protected:
     void TearDown() override
     {
-        if (midiUnit != nullptr)
-            midiUnit->setReceiver (nullptr);
+        if (unit != nullptr)
+            unit->proc->removeListener (&panes);
 
-        if (proc != nullptr)
-            proc->removeListener (&panes);
-        wiring = nullptr;
-        link = nullptr;
-        proc = nullptr;
-        midiUnit = nullptr;
-        ptyUnit = nullptr;
-        queue = nullptr;
-        setCdcPortSource (nullptr);
+        unit = nullptr;
         setStatusTextSink (nullptr);
-        g_connectedDeviceType = -1;
-        selectLine (false);
     }
 
     void start (bool realTimers)
     {
         const auto setup = GetParam();
         usesRealTimers = realTimers;
-        selectLine (setup.model >= 5);
 
         const ReceiveSilence::Clock clock = realTimers ? ReceiveSilence::Clock (ReceiveSilence::monotonicMs)
                                                        : ReceiveSilence::Clock ([this] { return fakeNowMs.load(); });
@@ -118,61 +73,29 @@ protected:
             statusTexts.add (text);
         });
 
-        queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), realTimers);
-        proc = std::make_unique<MsgProc> (*queue, &progress, realTimers);
-        panes.onBankList = [this] (int, const juce::StringArray& names) { bankNames = names; };
-        proc->addListener (&panes);
-
-        MidiDeviceBase::Options options;
-        options.queue = queue.get();
+        ConnectedUnit::Options options;
+        options.realTimers = realTimers;
         options.clock = clock;
 
         if (setup.overPty)
-        {
-            serialPort = std::make_shared<WatchedSerialPort> (std::make_shared<SerialPortTermios>());
-            options.port = serialPort;
-            ptyUnit = std::make_unique<PtyInstrumentPort> (setup.model, clock);
-            ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
-            cdcPorts->setPorts ({ FakeCdcPortSource::port (ptyUnit->getDevicePath()) });
-            setCdcPortSource (cdcPorts);
-        }
+            options.serialPort = serialPort = std::make_shared<WatchedSerialPort> (std::make_shared<SerialPortTermios>());
         else
-        {
-            midiUnit = std::make_unique<InProcessInstrumentLink> (setup.model, clock);
-            midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
-            midiUnit->plugInto (*midi);
-            options.port = std::make_shared<FakeSerialPort>();
-            options.midi = midi;
-        }
+            options.serialPort = std::make_shared<FakeSerialPort>();
 
-        link = std::make_unique<MidiDeviceBase> (options);
-        wiring = wireLink ({ proc.get(), link.get(), nullptr, &applier });
-        link->setTransport (setup.overPty ? MidiDeviceBase::serialTransport : MidiDeviceBase::midiTransport);
+        unit = std::make_unique<ConnectedUnit> (setup.model, options);
+        panes.onBankList = [this] (int, const juce::StringArray& names) { bankNames = names; };
+        unit->proc->addListener (&panes);
     }
 
     void connect()
     {
         const auto setup = GetParam();
         if (setup.overPty)
-            ASSERT_TRUE (link->connectCdc (enumerateCdcPorts (0).at (0)));
+            ASSERT_TRUE (unit->link->connectCdc (enumerateCdcPorts (0).at (0)));
         else
-            ASSERT_TRUE (link->connectMidi (1, 1));
+            ASSERT_TRUE (unit->link->connectMidi (1, 1));
 
         ASSERT_TRUE (runUntil ([&] { return g_connectedDeviceType == setup.model; }));
-    }
-
-    template <typename Function>
-    auto withUnit (Function&& f)
-    {
-        return ptyUnit != nullptr ? ptyUnit->withInstrument (std::forward<Function> (f))
-                                  : midiUnit->withInstrument (std::forward<Function> (f));
-    }
-
-    Memory unitMemory() { return withUnit ([] (SimulatedInstrument& u) { return u.memory; }); }
-
-    bool isIdle() const
-    {
-        return proc->getInFlightCount() + proc->getPendingCount() == 0 && queue->getQueuedCount() == 0;
     }
 
     /** Until every request posted so far is finished (they reach the
@@ -183,7 +106,7 @@ protected:
             pumpMessages();
         else
             step();
-        return runUntil ([this] { return isIdle(); }, limit);
+        return runUntil ([this] { return unit->isIdle(); }, limit);
     }
 
     /** Runs until the condition holds: with real timers for up to timeoutMs,
@@ -213,22 +136,22 @@ protected:
     {
         ++ticks;
         ++fakeNowMs;
-        proc->tick();
-        queue->tick();
+        unit->proc->tick();
+        unit->queue->tick();
 
-        if (midiUnit != nullptr)
+        if (unit->midiUnit != nullptr)
         {
-            const auto sent = midiUnit->framesFromProgram().size();
+            const auto sent = unit->midiUnit->framesFromProgram().size();
             if (sent != framesSeen)
             {
                 framesSeen = sent;
-                midiUnit->waitForIdle();
+                unit->midiUnit->waitForIdle();
             }
         }
         else if (expectReplies)
         {
             // Before time moves on; a line that never settles fails the test once.
-            if (! waitForSerialLineToSettle (*serialPort, { ptyUnit.get() }))
+            if (! waitForSerialLineToSettle (*serialPort, { unit->ptyUnit.get() }))
             {
                 ADD_FAILURE() << "the serial line did not settle";
                 expectReplies = false;
@@ -260,18 +183,8 @@ protected:
     juce::StringArray statusTexts;
     juce::StringArray bankNames;
 
-    FakeTransferProgress progress;
-    RecordingBankApplier applier;
     FakeDispatcherListener panes;
-    std::unique_ptr<LinkWiring> wiring;
-    std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
-    std::shared_ptr<FakeCdcPortSource> cdcPorts = std::make_shared<FakeCdcPortSource>();
-
-    std::unique_ptr<SysExMessageQueue> queue;
-    std::unique_ptr<MsgProc> proc;
-    std::unique_ptr<InProcessInstrumentLink> midiUnit;
-    std::unique_ptr<PtyInstrumentPort> ptyUnit;
-    std::unique_ptr<MidiDeviceBase> link;
+    std::unique_ptr<ConnectedUnit> unit;
 };
 
 INSTANTIATE_TEST_SUITE_P (Paths, UnitEndToEnd,
@@ -287,7 +200,7 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     connect();
 
     // Bank list and every patch list behind the favourites.
-    proc->postMessage (new ReqGetBankListMsg (1));
+    unit->proc->postMessage (new ReqGetBankListMsg (1));
     ASSERT_TRUE (runUntil ([this] { return ! bankNames.isEmpty(); }));
     EXPECT_EQ (bankNames.size(), 18);
 
@@ -296,7 +209,7 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     unitRequestPatchLists (&favourites, bankNames.size());
     ASSERT_TRUE (runUntilIdle());
     ASSERT_EQ (favourites.patchNames.size(), 23u);
-    withUnit ([&favourites] (SimulatedInstrument& u)
+    unit->withUnit ([&favourites] (SimulatedInstrument& u)
     {
         for (int bank = 0; bank < 18; ++bank)
             EXPECT_EQ (favourites.patchNames[bank][127], juce::String (u.patchName (bank, 127))) << "bank " << bank;
@@ -306,7 +219,7 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     });
 
     // Back up a fully populated unit to a file.
-    const auto original = unitMemory();
+    const auto original = unit->memory();
     const auto folder = juce::File::createTempFile ("backup");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile (morda ? "unit.Mordatronebackup" : "unit.tarqabackup");
@@ -315,30 +228,30 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     image->filePath = file.getFullPathName();
 
     std::optional<bool> backedUp;
-    unitBackup (range (0, 8), range (0, 5), morda, image.get(), recordOutcome (backedUp));
+    unitBackup (slotRange (0, 8), slotRange (0, 5), morda, image.get(), recordOutcome (backedUp));
     ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }, 90000));
     EXPECT_TRUE (*backedUp);
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (proc->getQueuedRequestCount(), 1 + 1 + 2 + 23 + (morda ? 3006 : 3005));
+    EXPECT_EQ (unit->proc->getQueuedRequestCount(), 1 + 1 + 2 + 23 + (morda ? 3006 : 3005));
 
     // Change the unit through the program and behind its back.
     int tokens[2] = {};
     auto* single = reinterpret_cast<TarqaBank*> (&tokens[0]);
     auto* multi = reinterpret_cast<MultiTarqaBank*> (&tokens[1]);
-    unitSwapPatches (0, 5, range (0, 2), single);
+    unitSwapPatches (0, 5, slotRange (0, 2), single);
     unitRenamePatch (1, 2, "CHANGED", single);
-    unitSwapMultiPatches (1, 3, range (0, 1), multi);
+    unitSwapMultiPatches (1, 3, slotRange (0, 1), multi);
     unitSendFavourites ({ 7 }, true);
     ASSERT_TRUE (runUntilIdle());
-    withUnit ([morda] (SimulatedInstrument& u)
+    unit->withUnit ([morda] (SimulatedInstrument& u)
     {
         u.memory.microTunings[3] = { 1, 2, 3 };
         if (morda)
             u.memory.phrase = { 5 };
         return 0;
     });
-    ASSERT_FALSE (differences (unitMemory(), original).empty());
-    EXPECT_TRUE (applier.calls.contains (juce::String::toHexString ((juce::pointer_sized_int) single) + " rename 1 2 CHANGED"));
+    ASSERT_FALSE (unitDifferences (unit->memory(), original).empty());
+    EXPECT_TRUE (unit->applier.calls.contains (juce::String::toHexString ((juce::pointer_sized_int) single) + " rename 1 2 CHANGED"));
 
     // Restore the file into the changed unit.
     auto loaded = std::make_unique<UnitBackupImage>();
@@ -349,10 +262,10 @@ TEST_P (UnitEndToEnd, BacksUpTheWholeUnitAndRestoresItByteForByte)
     ASSERT_TRUE (runUntil ([&restored] { return restored.has_value(); }, 90000));
     EXPECT_TRUE (*restored);
 
-    const auto after = withUnit ([] (SimulatedInstrument& u) { return std::make_pair (u.memory, u.flash); });
-    EXPECT_EQ (differences (after.first, original), "");
-    EXPECT_EQ (differences (after.second, original), "") << "burned";
-    EXPECT_EQ (withUnit ([] (SimulatedInstrument& u) { return u.burns.back(); }), morda ? 1 : 0);
+    const auto after = unit->withUnit ([] (SimulatedInstrument& u) { return std::make_pair (u.memory, u.flash); });
+    EXPECT_EQ (unitDifferences (after.first, original), "");
+    EXPECT_EQ (unitDifferences (after.second, original), "") << "burned";
+    EXPECT_EQ (unit->withUnit ([] (SimulatedInstrument& u) { return u.burns.back(); }), morda ? 1 : 0);
     EXPECT_TRUE (getStatusTexts().isEmpty()) << getStatusTexts().joinIntoString ("|");
 
     folder.deleteRecursively();
@@ -363,14 +276,14 @@ TEST_P (UnitEndToEnd, DroppedRepliesRecoverThroughRetries)
     start (false);
     connect();
 
-    withUnit ([] (SimulatedInstrument& u) { u.faults.dropReplies = 2; return 0; });
+    unit->withUnit ([] (SimulatedInstrument& u) { u.faults.dropReplies = 2; return 0; });
     auto bank = std::make_unique<TarqaDat>();
-    unitReadPatches (2, range (0, 10), bank.get(), 0, false);
+    unitReadPatches (2, slotRange (0, 10), bank.get(), 0, false);
     ASSERT_TRUE (runUntilIdle (40000));
 
     EXPECT_EQ (getStatusTexts().joinIntoString ("|"), "Retry 1/3.|Retry 2/3.");
     EXPECT_EQ (g_connectedDeviceType.load(), GetParam().model);
-    withUnit ([&bank] (SimulatedInstrument& u)
+    unit->withUnit ([&bank] (SimulatedInstrument& u)
     {
         for (int slot = 0; slot < 10; ++slot)
         {
@@ -397,7 +310,7 @@ TEST_P (UnitEndToEnd, BackupWhoseFileCannotBeWrittenIsReportedAsFailed)
     image->filePath = notAFolder.getChildFile ("unit.backup").getFullPathName();
 
     std::optional<bool> backedUp;
-    unitBackup (range (2, 3), {}, false, image.get(), recordOutcome (backedUp));
+    unitBackup (slotRange (2, 3), {}, false, image.get(), recordOutcome (backedUp));
     ASSERT_TRUE (runUntil ([&backedUp] { return backedUp.has_value(); }));
 
     EXPECT_FALSE (*backedUp);
@@ -412,11 +325,11 @@ TEST_P (UnitEndToEnd, UnitThatStopsAnsweringEndsWithTheCommunicationErrorAfterTh
     start (false);
     connect();
 
-    withUnit ([] (SimulatedInstrument& u) { u.faults.neverAnswer = { REQ_KEEP_SLIENCE }; return 0; });
+    unit->withUnit ([] (SimulatedInstrument& u) { u.faults.neverAnswer = { REQ_KEEP_SLIENCE }; return 0; });
     auto bank = std::make_unique<TarqaDat>();
     std::optional<bool> backedUp;
     auto image = std::make_unique<UnitBackupImage>();
-    unitBackup (range (0, 1), {}, false, image.get(), recordOutcome (backedUp));
+    unitBackup (slotRange (0, 1), {}, false, image.get(), recordOutcome (backedUp));
 
     expectReplies = false;
     const auto before = ticks;
@@ -428,7 +341,7 @@ TEST_P (UnitEndToEnd, UnitThatStopsAnsweringEndsWithTheCommunicationErrorAfterTh
     EXPECT_EQ (getStatusTexts(), juce::StringArray ({ "Retry 1/3.", "Retry 2/3.", "Retry 3/3.", DispatcherText::communicationError,
                                                       CompletionText::backupIncomplete }));
     EXPECT_EQ (g_connectedDeviceType.load(), -1) << "the connection is dropped";
-    EXPECT_TRUE (isIdle());
+    EXPECT_TRUE (unit->isIdle());
 }
 
 TEST_P (UnitEndToEnd, UnitThatVanishesDuringABurnGivesTheTransferInterruptedText)
@@ -437,7 +350,7 @@ TEST_P (UnitEndToEnd, UnitThatVanishesDuringABurnGivesTheTransferInterruptedText
     connect();
 
     auto source = std::make_unique<TarqaDat>();
-    withUnit ([&source] (SimulatedInstrument& u)
+    unit->withUnit ([&source] (SimulatedInstrument& u)
     {
         for (int slot = 0; slot < 2; ++slot)
         {
@@ -451,20 +364,20 @@ TEST_P (UnitEndToEnd, UnitThatVanishesDuringABurnGivesTheTransferInterruptedText
         return 0;
     });
 
-    unitWritePatches (4, range (0, 2), source.get(), 0, true, nullptr);
-    ASSERT_TRUE (runUntil ([this] { return queue->getHeadCode() == REQ_BURN_PATCH; }, 20000));
+    unitWritePatches (4, slotRange (0, 2), source.get(), 0, true, nullptr);
+    ASSERT_TRUE (runUntil ([this] { return unit->queue->getHeadCode() == REQ_BURN_PATCH; }, 20000));
 
     // Over the serial port the unit is unplugged: the link notices at once.
     // Over MIDI nothing tells: the burn runs out of its four long waits.
     expectReplies = false;
-    if (ptyUnit != nullptr)
-        ptyUnit->closeLink();
+    if (unit->ptyUnit != nullptr)
+        unit->ptyUnit->closeLink();
 
     ASSERT_TRUE (runUntil ([this] { return getStatusTexts().contains (DispatcherText::transferInterrupted); },
                            4 * SysExMessageQueue::burnTimeoutTicks + 10));
     EXPECT_FALSE (getStatusTexts().contains (DispatcherText::communicationError));
     EXPECT_EQ (g_connectedDeviceType.load(), -1);
-    EXPECT_TRUE (isIdle());
+    EXPECT_TRUE (unit->isIdle());
 }
 
 TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
@@ -475,7 +388,7 @@ TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
 
     juce::Random random (20240611);
     // Every trial starts from the test content, where no two patches are alike.
-    const auto original = unitMemory();
+    const auto original = unit->memory();
 
     using Slots = std::array<Bytes, SimulatedInstrument::slotsPerBank>;
     const auto upper = [] (int index) { return (std::size_t) SysExBank::upperPartBank (index); };
@@ -558,7 +471,7 @@ TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
         const auto last = selection.getTotalRange().getEnd() - 1;
         const auto count = selection.size();
         SCOPED_TRACE ("trial " + std::to_string (trial) + (multi ? " multi bank " : " bank ") + std::to_string (bank));
-        withUnit ([&original] (SimulatedInstrument& u) { u.memory = original; return 0; });
+        unit->withUnit ([&original] (SimulatedInstrument& u) { u.memory = original; return 0; });
 
         // Insert, at a place the bank slot manager accepts.
         int target = 0;
@@ -576,13 +489,13 @@ TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
                 break;
         }
 
-        const auto beforeInsert = unitMemory();
+        const auto beforeInsert = unit->memory();
         if (multi)
             unitInsertMultiPatches (bank, target, selection, nullptr);
         else
             unitInsertPatches (bank, target, selection, nullptr);
         ASSERT_TRUE (runUntilIdle());
-        EXPECT_EQ (unitArrangement (unitMemory(), beforeInsert, multi, bank),
+        EXPECT_EQ (unitArrangement (unit->memory(), beforeInsert, multi, bank),
                    modelArrangement (multi, [&] (BankDatBase& b) { b.insertPatches (target, selection); }))
             << "insert of " << count << " slots from " << first << " at " << target;
 
@@ -591,20 +504,20 @@ TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
             target = random.nextInt (128 - count + 1);
         while (first < target && target < last);
 
-        const auto beforeSwap = unitMemory();
+        const auto beforeSwap = unit->memory();
         if (multi)
             unitSwapMultiPatches (bank, target, selection, nullptr);
         else
             unitSwapPatches (bank, target, selection, nullptr);
         ASSERT_TRUE (runUntilIdle());
-        EXPECT_EQ (unitArrangement (unitMemory(), beforeSwap, multi, bank),
+        EXPECT_EQ (unitArrangement (unit->memory(), beforeSwap, multi, bank),
                    modelArrangement (multi, [&] (BankDatBase& b) { b.swapPatches (target, selection); }))
             << "swap of " << count << " slots from " << first << " with " << target;
 
         // Cover from another bank: the ranges land one after the other.
         const int source = (bank + 1 + random.nextInt (multi ? 4 : 7)) % (multi ? 5 : 8);
         const int start = random.nextInt (128 - count + 1);
-        const auto beforeCover = unitMemory();
+        const auto beforeCover = unit->memory();
         if (multi)
             unitCoverMultiPatches (bank, start, selection, source, nullptr, nullptr);
         else
@@ -627,7 +540,7 @@ TEST_P (UnitEndToEnd, CoverInsertAndSwapMoveWhatTheBankModelMoves)
                 expected.patches[(std::size_t) bank][to] = beforeCover.patches[(std::size_t) source][from];
             }
         }
-        EXPECT_EQ (differences (unitMemory(), expected), "") << "cover of " << count << " slots to " << start;
+        EXPECT_EQ (unitDifferences (unit->memory(), expected), "") << "cover of " << count << " slots to " << start;
     }
 
     EXPECT_TRUE (getStatusTexts().isEmpty()) << getStatusTexts().joinIntoString ("|");

@@ -1,9 +1,14 @@
 #include "platform/SysfsPollingDeviceWatcher.h"
 #include "platform/UdevDeviceWatcher.h"
 #include "support/MessagePump.h"
+#include "support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 namespace
 {
@@ -71,6 +76,29 @@ TEST_F (PollingWatcherOnFakeSysfs, NoticesDevicesComingAndGoingOnTheMessageThrea
     watcher.removeListener (&stillListening);
 }
 
+namespace
+{
+/** Breaks a thread's wait in the kernel (a poll returns EINTR), for a test
+    whose thread did not wake as it should: the test then fails instead of
+    hanging. Sends until done() holds, as a signal may land just before the wait. */
+bool interruptUntil (pid_t thread, const std::function<bool()>& done)
+{
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = [] (int) {};
+    sigemptyset (&ignore.sa_mask);
+    ::sigaction (SIGUSR2, &ignore, &previous);
+
+    const auto ended = pollUntil ([&]
+    {
+        ::tgkill (::getpid(), thread, SIGUSR2);
+        return done();
+    });
+
+    ::sigaction (SIGUSR2, &previous, nullptr);
+    return ended;
+}
+}
+
 TEST (UdevDeviceWatcher, StopsAtOnceWhetherOrNotUdevAnswers)
 {
     UdevDeviceWatcher watcher;
@@ -81,8 +109,22 @@ TEST (UdevDeviceWatcher, StopsAtOnceWhetherOrNotUdevAnswers)
     watcher.addListener (&listener);
     pumpMessages();
 
-    // Its thread waits for udev, which may never send anything: stop must wake it.
-    watcher.stop();
+    // Its thread sleeps waiting for udev, which may never send anything: only stop's wake-up ends that wait.
+    ASSERT_TRUE (pollUntil ([&] { return watcher.getWaitingThreadId() != 0; }));
+    const auto thread = (pid_t) watcher.getWaitingThreadId();
+    ASSERT_TRUE (threadstate::waitUntilBlocked (thread));
+
+    std::atomic<bool> stopped { false };
+    std::thread stopping ([&] { watcher.stop(); stopped = true; });
+    const auto stoppedByItself = pollUntil ([&] { return stopped.load(); });
+    EXPECT_TRUE (stoppedByItself) << "stop did not wake the watcher's thread";
+
+    if (! stoppedByItself)
+    {
+        EXPECT_TRUE (interruptUntil (thread, [&] { return stopped.load(); }));
+    }
+
+    stopping.join();
     EXPECT_FALSE (watcher.isWatching()) << "the watcher's thread has ended";
     watcher.removeListener (&listener);
 }

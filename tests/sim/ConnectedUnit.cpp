@@ -6,26 +6,31 @@
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
 
-ConnectedUnit::ConnectedUnit (int modelToUse) : model (modelToUse)
+ConnectedUnit::ConnectedUnit (int modelToUse) : ConnectedUnit (modelToUse, Options()) {}
+
+ConnectedUnit::ConnectedUnit (int modelToUse, Options unitOptions) : model (modelToUse)
 {
     const bool overSerial = model >= 5;
     selectLine (overSerial);
 
-    queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), true);
-    proc = std::make_unique<MsgProc> (*queue, &progress, true);
+    const auto clock = unitOptions.clock ? unitOptions.clock : ReceiveSilence::Clock (ReceiveSilence::monotonicMs);
+    queue = std::make_unique<SysExMessageQueue> (nullptr, SysExMessageQueue::ResponsePoster(), unitOptions.realTimers);
+    proc = std::make_unique<MsgProc> (*queue, &progress, unitOptions.realTimers);
     MidiDeviceBase::Options options;
     options.queue = queue.get();
+    options.clock = clock;
+    options.port = unitOptions.serialPort;
 
     if (overSerial)
     {
-        ptyUnit = std::make_unique<PtyInstrumentPort> (model);
+        ptyUnit = std::make_unique<PtyInstrumentPort> (model, clock);
         ptyUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
         cdcPorts->setPorts ({ FakeCdcPortSource::port (ptyUnit->getDevicePath()) });
         setCdcPortSource (cdcPorts);
     }
     else
     {
-        midiUnit = std::make_unique<InProcessInstrumentLink> (model);
+        midiUnit = std::make_unique<InProcessInstrumentLink> (model, clock);
         midiUnit->withInstrument ([] (SimulatedInstrument& u) { u.fillWithTestContent(); });
         midiUnit->plugInto (*midi);
         options.midi = midi;

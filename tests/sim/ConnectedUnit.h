@@ -15,14 +15,23 @@
 #include <memory>
 
 /** A simulated unit connected to the program's whole link as the program
-    wires it: the request queue and dispatcher on their real 1 ms timers, the
-    link as g_midiDevice, over MIDI ports in process (models 1-4) or over a
-    pseudo-terminal as the serial port (models 5 and 6). The transfer progress
-    window is a recording fake. Construct on the message thread; one at a time. */
+    wires it: the request queue and dispatcher on their real 1 ms timers (or
+    ticked by the test), the link as g_midiDevice, over MIDI ports in process
+    (models 1-4) or over a pseudo-terminal as the serial port (models 5 and 6).
+    The transfer progress window is a recording fake. Construct on the
+    message thread; one at a time. */
 class ConnectedUnit
 {
 public:
+    struct Options
+    {
+        bool realTimers = true;                    // else the test ticks the queue and the dispatcher
+        ReceiveSilence::Clock clock;               // the link's and the unit's; monotonic when empty
+        std::shared_ptr<SerialPort> serialPort;    // the link's; SerialPortTermios when null
+    };
+
     explicit ConnectedUnit (int model);
+    ConnectedUnit (int model, Options options);
     ~ConnectedUnit();
 
     /** Opens the ports and waits for the model reply; false when it never came. */
@@ -63,11 +72,14 @@ public:
     std::unique_ptr<MidiDeviceBase> link;
     std::unique_ptr<LinkWiring> wiring;
 
+    /** The unit: in process behind the MIDI ports, or behind the
+        pseudo-terminal; the other is null. */
+    std::unique_ptr<InProcessInstrumentLink> midiUnit;
+    std::unique_ptr<PtyInstrumentPort> ptyUnit;
+
 private:
     std::shared_ptr<FakeMidiBackend> midi = std::make_shared<FakeMidiBackend>();
     std::shared_ptr<FakeCdcPortSource> cdcPorts = std::make_shared<FakeCdcPortSource>();
-    std::unique_ptr<InProcessInstrumentLink> midiUnit;
-    std::unique_ptr<PtyInstrumentPort> ptyUnit;
 };
 
 /** Where two unit memories differ, in words; empty when they are equal. */
