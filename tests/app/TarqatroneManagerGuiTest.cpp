@@ -14,7 +14,10 @@
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
+#include "support/PeerInput.h"
 #include "support/Pixels.h"
+#include "support/StandInChooser.h"
+#include "banks/files/FactoryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,18 @@ struct EditorFixture : ::testing::Test
 
     TarqatroneManagerGui* editor = nullptr;
 };
+
+/** Runs action on the message loop, in whatever loop is turning, once condition holds. */
+void whenTrue (std::function<bool()> condition, std::function<void()> action)
+{
+    juce::MessageManager::callAsync ([condition = std::move (condition), action = std::move (action)]() mutable
+    {
+        if (condition())
+            action();
+        else
+            whenTrue (std::move (condition), std::move (action));
+    });
+}
 
 }
 
@@ -480,4 +495,75 @@ TEST_F (EditorFixture, DragsAcrossTheSmallPictureSetRescaleTheWindowBothWaysAndS
     EXPECT_EQ (editor->getVersionPanel().getSizePercent(), juce::jlimit (60, 150, juce::roundToInt (largeScale * 100.0f)));
     checkWindow ("large");
     EXPECT_EQ (editor->getToolbar()->getButton (Toolbar::renamePatch)->getNormalImage().getWidth(), 2 * smallPictureWidth);
+}
+
+TEST_F (EditorFixture, AnOpenChooserHoldsTheWindowAndItsAnswerActsAtOnce)
+{
+    startWith (100);
+    const auto window = openWindow();
+    pumpMessages();
+    auto& toolbar = *editor->getToolbar();
+    auto& importButton = *toolbar.getButton (Toolbar::importBank);
+
+    const auto source = juce::File::createTempFile ("chosen.tarqa");
+    ASSERT_TRUE (createEmptyBankFile (source.getFullPathName()));
+    const auto imported = juce::File (getFolderPath (getLineFolders(), FolderKeys::packs)).getChildFile (source.getFileName());
+
+    // The first chooser answers once told to; any later one cancels at once,
+    // so that a second chooser shows as a count rather than a hang.
+    StandInChooser chooser (source.getFullPathName().toStdString() + "\n", 0, "zenity",
+                            "echo opened >> \"$dir/opened\"\n"
+                            "if [ \"$(wc -l < \"$dir/opened\")\" -ne 1 ]; then exit 1; fi\n"
+                            "while [ ! -e \"$dir/go\" ]; do /bin/sleep 0.01; done");
+    const auto choosersOpened = [&chooser]
+    {
+        juce::StringArray lines;
+        lines.addLines (chooser.folder.getChildFile ("opened").loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines.size();
+    };
+
+    juce::StringArray texts;
+    setStatusTextSink ([&texts] (const juce::String& text) { texts.add (text); });
+
+    // While it is open, the user presses the panes' Copy and Delete keys and
+    // clicks Import and Backup.
+    bool tried = false, importedBeforeAnswer = true, keyStartedAJob = true;
+    whenTrue ([&] { return choosersOpened() > 0; }, [&]
+    {
+        EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+        editor->getLeftBrowser()->tilesView->grabKeyboardFocus();   // the click on Import took it
+        peerinput::pressKey (*editor, juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
+        peerinput::pressKey (*editor, juce::KeyPress (juce::KeyPress::deleteKey));
+        keyStartedAJob = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr;
+        peerinput::click (importButton);
+        peerinput::click (*toolbar.getButton (Toolbar::backupUnit));
+        pumpMessages();
+        importedBeforeAnswer = imported.exists();
+        tried = true;
+        chooser.folder.getChildFile ("go").create();
+    });
+
+    // The click returns once the chooser has answered, with the bank imported.
+    peerinput::click (importButton);
+    EXPECT_TRUE (tried);
+    EXPECT_FALSE (importedBeforeAnswer);
+    EXPECT_TRUE (imported.existsAsFile()) << "the chosen bank is imported as soon as the chooser answers";
+    EXPECT_EQ (choosersOpened(), 1) << "a click on Import opened a second chooser";
+    EXPECT_FALSE (keyStartedAJob) << "a pane's key started its job while the chooser was open";
+
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_TRUE (texts.contains ("Import completed!"));
+    EXPECT_FALSE (texts.contains ("Please connect to Tarqatrone first.")) << "Backup ran while the chooser was open";
+    EXPECT_FALSE (texts.contains ("Please select one or more patches.")) << "a pane's key ran while the chooser was open";
+
+    // The window takes input again.
+    texts.clear();
+    peerinput::click (*toolbar.getButton (Toolbar::backupUnit));
+    pumpMessages();
+    EXPECT_TRUE (texts.contains ("Please connect to Tarqatrone first."));
+
+    setStatusTextSink (nullptr);
+    imported.deleteFile();
+    source.deleteFile();
 }
