@@ -16,6 +16,7 @@
 #include "support/MouseEvents.h"
 #include "support/PeerInput.h"
 #include "support/Pixels.h"
+#include "support/ScreenGrab.h"
 #include "support/StandInChooser.h"
 #include "banks/files/FactoryFiles.h"
 
@@ -54,6 +55,27 @@ struct EditorFixture : ::testing::Test
 
     TarqatroneManagerGui* editor = nullptr;
 };
+
+/** What the display shows there now (the pointer is not part of it). */
+juce::Image onScreen (juce::Rectangle<int> screenArea)
+{
+    return grabScreen (juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenArea));
+}
+
+/** How much of two pictures of one size is alike, 0 to 1. */
+float shareAlike (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return 0.0f;
+
+    int alike = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            alike += pixels::isNear (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
+
+    return (float) alike / (float) (a.getWidth() * a.getHeight());
+}
 
 /** Runs action on the message loop, in whatever loop is turning, once condition holds. */
 void whenTrue (std::function<bool()> condition, std::function<void()> action)
@@ -566,4 +588,54 @@ TEST_F (EditorFixture, AnOpenChooserHoldsTheWindowAndItsAnswerActsAtOnce)
     setStatusTextSink (nullptr);
     imported.deleteFile();
     source.deleteFile();
+}
+
+TEST_F (EditorFixture, ABoxClosedWithAClickOnOkLeavesNoPictureBehind)
+{
+    startWith (100);
+    const auto window = openWindow();
+
+    // The window as it shows, once it has settled.
+    const auto windowArea = window->getScreenBounds();
+    juce::Image before;
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        auto now = onScreen (windowArea);
+        const auto settled = before.isValid() && shareAlike (before, now) == 1.0f;
+        before = now;
+        return settled;
+    }));
+
+    // Export, and a chooser that answers a path it cannot use: a box says why.
+    {
+        const StandInChooser chooser ("banks/x.tarqa\n");
+        peerinput::click (*editor->getToolbar()->getButton (Toolbar::exportBanks));
+    }
+
+    juce::AlertWindow* box = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&box]
+    {
+        box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return box != nullptr;
+    }));
+    EXPECT_TRUE (box->getDescription().contains ("relative path")) << box->getDescription();
+
+    const auto boxArea = box->getScreenBounds();
+    const auto behindBox = before.getClippedImage (boxArea - windowArea.getPosition());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) < 0.5f; })) << "the box never showed";
+    saveTestArtefact (onScreen (windowArea), "box-refusal-open");
+
+    juce::Button* ok = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "OK")
+            ok = button;
+    ASSERT_NE (ok, nullptr);
+
+    // Clicked, with the pointer left where the OK button was.
+    juce::Component::SafePointer<juce::AlertWindow> closing (box);
+    peerinput::click (*ok);
+    ASSERT_TRUE (pumpMessagesUntil ([&closing] { return closing == nullptr; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) > 0.99f; }, 5000))
+        << "the box's picture stayed on the screen";
+    saveTestArtefact (onScreen (windowArea), "box-refusal-closed-by-click");
 }
