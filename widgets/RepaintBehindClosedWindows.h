@@ -7,8 +7,9 @@
     program (see RepaintBehind.h for why the display leaves its picture).
     Every box and dialog is a window of its own; each is watched from when
     it is first seen: at the latest a few frames after it shows, and before
-    any click in it has done anything. The main window keeps one. Message
-    thread. */
+    any click in it has done anything. A window the program may close as soon
+    as it shows (the transfer progress window) repaints behind itself too.
+    The main window keeps one. Message thread. */
 class RepaintBehindClosedWindows : private juce::Timer,
                                    private juce::MouseListener,
                                    private juce::ComponentListener
