@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/ApplicationDelegate.h"
+#include "widgets/RepaintBehindClosedWindows.h"
 #include "widgets/TooltipHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,7 @@ public:
         static Limits limitsForScale (double globalScale);
 
     private:
+        RepaintBehindClosedWindows repaintBehindClosedWindows;
         std::unique_ptr<TooltipHost> tooltips;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -1,20 +1,21 @@
 #include "DesktopFileChooser.h"
 
-#include "ChildSpawnAttributes.h"
 #include "Utf8Text.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -127,15 +128,68 @@ Arguments kdialogArguments (const Request& request)
     return arguments;
 }
 
+Result resultFromOutput (std::string output, Mode mode)
+{
+    if (! output.empty() && output.back() == '\n')
+        output.pop_back();
+
+    std::vector<std::string> lines;
+
+    if (mode == Mode::openFiles)
+    {
+        std::size_t from = 0;
+
+        for (auto end = output.find ('\n'); end != std::string::npos; end = output.find ('\n', from))
+        {
+            lines.push_back (output.substr (from, end - from));
+            from = end + 1;
+        }
+
+        lines.push_back (output.substr (from));
+    }
+    else
+    {
+        lines.push_back (output);
+    }
+
+    Result result;
+
+    for (const auto& line : lines)
+    {
+        if (line.empty())
+            continue;
+
+        // Checked before JUCE's string code sees a byte of it.
+        if (! Utf8Text::isWellFormed (line.data(), line.size()))
+            return { Outcome::notUtf8, {}, Utf8Text::decode (line.data(), line.size()) };
+
+        // zenity prints "(null)" for a name it cannot turn into UTF-8 itself.
+        if (line == "(null)")
+            return { Outcome::notUtf8, {}, {} };
+
+        // The choosers print whole paths; a relative one would be taken from
+        // wherever the program happens to run.
+        if (line.front() != '/')
+            return { Outcome::notAbsolute, {}, juce::String::fromUTF8 (line.data(), (int) line.size()) };
+
+        result.paths.add (juce::String::fromUTF8 (line.data(), (int) line.size()));
+    }
+
+    result.outcome = result.paths.isEmpty() ? Outcome::cancelled : Outcome::chosen;
+    return result;
+}
+} // namespace
+
 /** A chooser that runs, and what it printed; the reading thread fills it. */
-struct Running
+struct DesktopFileChooser::Running
 {
     std::mutex lock;
     pid_t child = -1;
     bool reaped = false;            // under lock: once true, the id may be another process's
     std::string output;
     bool exitedWell = false;
-    std::atomic<bool> finished { false };
+    Mode mode = Mode::openFile;
+    std::function<void (Result)> onClosed;     // message thread only
 
     /** Ends a chooser nobody waits for any more. */
     void end()
@@ -146,6 +200,10 @@ struct Running
             ::kill (child, SIGTERM);
     }
 };
+
+namespace
+{
+using Running = DesktopFileChooser::Running;
 
 bool hasExited (pid_t child)
 {
@@ -216,22 +274,121 @@ void readAnswer (std::shared_ptr<Running> running, int fd)
         running->output.clear();
 
     running->exitedWell = waited == 0 && info.si_code == CLD_EXITED && info.si_status == 0;
-    running->finished = true;
+
+    // The owner hears it as the next thing the message loop does, not when
+    // some wait of its own happens to end.
+    juce::MessageManager::callAsync ([running]
+    {
+        if (auto onClosed = std::exchange (running->onClosed, nullptr))
+            onClosed (running->exitedWell ? resultFromOutput (std::move (running->output), running->mode) : Result {});
+    });
+}
+
+/** The program's file as the shell finds it on PATH; empty when there is none. */
+std::string findOnPath (const std::string& name)
+{
+    const auto* path = std::getenv ("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+
+    for (std::size_t from = 0;;)
+    {
+        const auto end = folders.find (':', from);
+        auto folder = folders.substr (from, end == std::string::npos ? std::string::npos : end - from);
+        const auto candidate = (folder.empty() ? std::string (".") : folder) + "/" + name;
+        struct stat info {};
+
+        if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+            return candidate;
+
+        if (end == std::string::npos)
+            return {};
+
+        from = end + 1;
+    }
+}
+
+/** Starts the program with its answer going to answerFd; -1 when it cannot
+    start. The system ends it (SIGTERM) when the thread that started it ends:
+    the message thread, so it goes with the program however the program
+    ends, killed included. Signals are as the system sets them, not as this
+    program left them. */
+pid_t startTiedToThisProgram (const std::string& file, char* const argv[], char* const envp[], int answerFd)
+{
+    int failure[2];
+
+    if (::pipe2 (failure, O_CLOEXEC) != 0)
+        return -1;
+
+    const auto parent = ::getpid();
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        // Between fork and exec: system calls only, nothing that allocates.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+        if (::getppid() != parent)
+            ::_exit (127);   // the program ended before the line above
+
+        sigset_t none;
+        sigemptyset (&none);
+        ::sigprocmask (SIG_SETMASK, &none, nullptr);
+
+        for (int number = 1; number < NSIG; ++number)
+            ::signal (number, SIG_DFL);
+
+        const auto in = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+        const auto err = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2 (in, STDIN_FILENO);
+        ::dup2 (answerFd, STDOUT_FILENO);
+        ::dup2 (err, STDERR_FILENO);
+        ::execve (file.c_str(), argv, envp);
+
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write (failure[1], &error, sizeof (error));
+        ::_exit (127);
+    }
+
+    ::close (failure[1]);
+
+    if (child < 0)
+    {
+        ::close (failure[0]);
+        return -1;
+    }
+
+    // The report pipe closes at the exec; an error number on it means there was none.
+    int error = 0;
+    ssize_t got;
+
+    do
+        got = ::read (failure[0], &error, sizeof (error));
+    while (got < 0 && errno == EINTR);
+
+    ::close (failure[0]);
+
+    if (got > 0)
+    {
+        ::waitpid (child, nullptr, 0);
+        return -1;
+    }
+
+    return child;
 }
 
 /** Starts a chooser with its answer on a pipe; null when it cannot start. */
-std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowForZenity)
+std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowForZenity, Mode mode,
+                                const std::function<void (Result)>& onClosed)
 {
+    const auto file = findOnPath (arguments.front());
+
+    if (file.empty())
+        return nullptr;
+
     int fds[2];
 
     if (::pipe2 (fds, O_CLOEXEC) != 0)
         return nullptr;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     std::vector<char*> argv;
 
@@ -253,14 +410,10 @@ std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowF
 
     envp.push_back (nullptr);
 
-    const ChildSpawnAttributes attributes;
-    pid_t child = -1;
-    const auto started = posix_spawnp (&child, argv[0], &actions, attributes.get(), argv.data(), envp.data()) == 0;
-
-    posix_spawn_file_actions_destroy (&actions);
+    const auto child = startTiedToThisProgram (file, argv.data(), envp.data(), fds[1]);
     ::close (fds[1]);
 
-    if (! started)
+    if (child < 0)
     {
         ::close (fds[0]);
         return nullptr;
@@ -270,82 +423,32 @@ std::shared_ptr<Running> start (const Arguments& arguments, juce::uint64 windowF
 
     auto running = std::make_shared<Running>();
     running->child = child;
+    running->mode = mode;
+    running->onClosed = onClosed;
     std::thread (readAnswer, running, fds[0]).detach();
     return running;
 }
-
-Result resultFromOutput (std::string output, Mode mode)
-{
-    if (! output.empty() && output.back() == '\n')
-        output.pop_back();
-
-    std::vector<std::string> lines;
-
-    if (mode == Mode::openFiles)
-    {
-        std::size_t from = 0;
-
-        for (auto end = output.find ('\n'); end != std::string::npos; end = output.find ('\n', from))
-        {
-            lines.push_back (output.substr (from, end - from));
-            from = end + 1;
-        }
-
-        lines.push_back (output.substr (from));
-    }
-    else
-    {
-        lines.push_back (output);
-    }
-
-    Result result;
-
-    for (const auto& line : lines)
-    {
-        if (line.empty())
-            continue;
-
-        // Checked before JUCE's string code sees a byte of it.
-        if (! Utf8Text::isWellFormed (line.data(), line.size()))
-            return { Outcome::notUtf8, {}, Utf8Text::decode (line.data(), line.size()) };
-
-        // The choosers print whole paths; zenity prints "(null)" for a name it
-        // cannot turn into UTF-8 itself.
-        if (line.front() != '/')
-            return { Outcome::notUtf8, {}, {} };
-
-        result.paths.add (juce::String::fromUTF8 (line.data(), (int) line.size()));
-    }
-
-    result.outcome = result.paths.isEmpty() ? Outcome::cancelled : Outcome::chosen;
-    return result;
-}
 } // namespace
 
-DesktopFileChooser::Result DesktopFileChooser::run (const Request& request)
+std::unique_ptr<DesktopFileChooser> DesktopFileChooser::launch (const Request& request, std::function<void (Result)> onClosed)
 {
     const bool kdialogFirst = isKdeSession();
-    std::shared_ptr<Running> running;
 
     for (const bool kdialog : { kdialogFirst, ! kdialogFirst })
-        if ((running = start (kdialog ? kdialogArguments (request) : zenityArguments (request),
-                              kdialog ? 0 : request.parentWindow)) != nullptr)
-            break;
+        if (auto running = start (kdialog ? kdialogArguments (request) : zenityArguments (request),
+                                  kdialog ? 0 : request.parentWindow, request.mode, onClosed))
+            return std::unique_ptr<DesktopFileChooser> (new DesktopFileChooser (std::move (running)));
 
-    if (running == nullptr)
-        return { Outcome::noChooser, {}, {} };
+    return nullptr;
+}
 
-    while (! running->finished)
-    {
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (20))
-        {
-            running->end();
-            return {};
-        }
-    }
+DesktopFileChooser::DesktopFileChooser (std::shared_ptr<Running> chooser)
+    : running (std::move (chooser))
+{
+}
 
-    if (! running->exitedWell)
-        return {};
-
-    return resultFromOutput (std::move (running->output), request.mode);
+DesktopFileChooser::~DesktopFileChooser()
+{
+    running->onClosed = nullptr;
+    running->end();
 }

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+
 /** The desktop's own file chooser: zenity, or kdialog in a KDE session or
     where zenity is missing, run as a child process whose answer is read as
     bytes. JUCE starts the same programs for its native chooser, but turns
@@ -10,8 +13,9 @@
     its string copy there, before the caller sees the path. Here a path
     becomes text only when its bytes are well-formed UTF-8.
 
-    Message thread: run() keeps the message loop going while the chooser is
-    open, as JUCE's modal choosers do. */
+    The chooser is the program's child for as long as it is open: it ends
+    when its owner lets it go, and with the program, however that ends.
+    Message thread. */
 class DesktopFileChooser
 {
 public:
@@ -38,6 +42,7 @@ public:
         chosen,         // paths holds what the user chose
         cancelled,      // nothing chosen, or the chooser failed
         notUtf8,        // a chosen path is not well-formed UTF-8: refusedPath shows it, when known
+        notAbsolute,    // a chosen path does not start at the root: refusedPath holds it
         noChooser       // neither program could be started
     };
 
@@ -49,8 +54,20 @@ public:
         juce::String refusedPath;
     };
 
-    /** Shows the chooser and returns once it has closed. Should the message
-        loop be told to quit meanwhile, the chooser is ended and the result
-        is cancelled. */
-    static Result run (const Request& request);
+    /** Shows the chooser and returns at once; onClosed hears the result on
+        the message thread when the chooser has closed, unless the returned
+        object has gone first (which ends the chooser). Null when neither
+        program could be started. */
+    static std::unique_ptr<DesktopFileChooser> launch (const Request& request, std::function<void (Result)> onClosed);
+
+    ~DesktopFileChooser();
+
+    struct Running;     // the process and its answer, shared with the thread that reads it
+
+private:
+    explicit DesktopFileChooser (std::shared_ptr<Running>);
+
+    std::shared_ptr<Running> running;
+
+    JUCE_DECLARE_NON_COPYABLE (DesktopFileChooser)
 };

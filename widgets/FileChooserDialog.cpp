@@ -4,9 +4,23 @@
 #include "widgets/RepaintBehind.h"
 
 #include <cstring>
+#include <optional>
 
 namespace
 {
+// One chooser at a time: the windows take no input while one is open, and a
+// call that comes anyway (a click already queued) finds it taken.
+bool aChooserIsOpen = false;
+
+/** The program's windows in modal state while the desktop's chooser, a window
+    of another program, stands in for a dialog of ours: clicks and keys reach
+    nothing behind it until it ends. It shows nothing itself. */
+struct ChooserModalState : juce::Component
+{
+    bool keyPressed (const juce::KeyPress&) override    { return true; }
+    void inputAttemptWhenModal() override               {}
+};
+
 juce::uint64 activeWindow()
 {
     if (auto* top = juce::TopLevelWindow::getActiveTopLevelWindow())
@@ -34,6 +48,18 @@ juce::Array<juce::File> showFrameworkChooser (FileChooserDialog::Mode mode, cons
     repaintAllWindows();
     return chosen ? chooser.getResults() : juce::Array<juce::File>();
 }
+
+// A name can be 255 bytes with no space to break at: its middle is left out,
+// so the sentence stays inside the box.
+juce::String shortened (const juce::String& path)
+{
+    constexpr int longest = 64, kept = 30;
+
+    if (path.length() <= longest)
+        return path;
+
+    return path.substring (0, kept) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + path.substring (path.length() - kept);
+}
 } // namespace
 
 FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String& title, const juce::String& patterns,
@@ -47,18 +73,44 @@ FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String
     request.warnAboutOverwrite = mode == Mode::saveFile;
     request.parentWindow = activeWindow();
 
-    const auto desktop = DesktopFileChooser::run (request);
+    if (aChooserIsOpen)
+        return {};
 
-    // The chooser's window is gone; what it covered is repainted (see RepaintBehind.h).
-    if (desktop.outcome != DesktopFileChooser::Outcome::noChooser)
+    const juce::ScopedValueSetter<bool> open (aChooserIsOpen, true);
+
+    // The modal state ends when the chooser's answer arrives, or when the
+    // program quits meanwhile; the chooser goes before what its answer reaches.
+    ChooserModalState modalState;
+    std::optional<DesktopFileChooser::Result> answer;
+    auto chooser = DesktopFileChooser::launch (request, [&answer, &modalState] (DesktopFileChooser::Result result)
+    {
+        answer = std::move (result);
+        modalState.exitModalState (0);
+    });
+
+    if (chooser != nullptr)
+    {
+        modalState.enterModalState (false);   // it cannot take the focus: it is not on the screen
+        modalState.runModalLoop();
+        chooser = nullptr;
+
+        // The chooser's window, another program's, is gone; where it was is
+        // not known, so every window repaints (see RepaintBehind.h).
         repaintAllWindows();
 
-    switch (desktop.outcome)
-    {
-        case DesktopFileChooser::Outcome::chosen:     return { desktop.paths, {} };
-        case DesktopFileChooser::Outcome::cancelled:  return {};
-        case DesktopFileChooser::Outcome::notUtf8:    return { {}, notUtf8Text (desktop.refusedPath) };
-        case DesktopFileChooser::Outcome::noChooser:  break;
+        if (! answer.has_value())
+            return {};
+
+        switch (answer->outcome)
+        {
+            case DesktopFileChooser::Outcome::chosen:       return { answer->paths, {} };
+            case DesktopFileChooser::Outcome::notUtf8:      return { {}, notUtf8Text (answer->refusedPath) };
+            case DesktopFileChooser::Outcome::notAbsolute:  return { {}, notAbsoluteText (answer->refusedPath) };
+            case DesktopFileChooser::Outcome::cancelled:
+            case DesktopFileChooser::Outcome::noChooser:    return {};
+        }
+
+        return {};
     }
 
     // The same check on what JUCE's chooser returns, on the string's own bytes.
@@ -84,13 +136,10 @@ juce::String FileChooserDialog::notUtf8Text (const juce::String& shownPath)
     if (shownPath.isEmpty())
         return "The name of the chosen file or folder is not valid UTF-8, so it cannot be used. Please rename it and try again.";
 
-    // A name can be 255 bytes with no space to break at: its middle is left
-    // out, so the sentence stays inside the box.
-    constexpr int longest = 64, kept = 30;
-    const auto shown = shownPath.length() <= longest
-                           ? shownPath
-                           : shownPath.substring (0, kept) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))
-                                 + shownPath.substring (shownPath.length() - kept);
+    return "\"" + shortened (shownPath) + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again.";
+}
 
-    return "\"" + shown + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again.";
+juce::String FileChooserDialog::notAbsoluteText (const juce::String& path)
+{
+    return "\"" + shortened (path) + "\" cannot be used: the chooser gave a relative path, not a full one. Please choose it again.";
 }

@@ -8,7 +8,8 @@
    connection: a notice that came in during one of its own round trips (as
    when it deletes a window) waits unread until the next input, and the
    uncovered area keeps the old picture. The program asks for that repaint
-   itself wherever it knows a window has gone. Message thread only. */
+   itself: RepaintBehindClosedWindows for every window of its own, and where
+   it knows another program's window has gone. Message thread only. */
 
 /** Repaints, in every window of the program, what it shows in this area of the screen. */
 void repaintBehind (juce::Rectangle<int> screenArea);

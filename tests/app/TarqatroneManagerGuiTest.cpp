@@ -14,7 +14,11 @@
 #include "support/MessagePump.h"
 
 #include "support/MouseEvents.h"
+#include "support/PeerInput.h"
 #include "support/Pixels.h"
+#include "support/ScreenGrab.h"
+#include "support/StandInChooser.h"
+#include "banks/files/FactoryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,39 @@ struct EditorFixture : ::testing::Test
 
     TarqatroneManagerGui* editor = nullptr;
 };
+
+/** What the display shows there now (the pointer is not part of it). */
+juce::Image onScreen (juce::Rectangle<int> screenArea)
+{
+    return grabScreen (juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenArea));
+}
+
+/** How much of two pictures of one size is alike, 0 to 1. */
+float shareAlike (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return 0.0f;
+
+    int alike = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            alike += pixels::isNear (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
+
+    return (float) alike / (float) (a.getWidth() * a.getHeight());
+}
+
+/** Runs action on the message loop, in whatever loop is turning, once condition holds. */
+void whenTrue (std::function<bool()> condition, std::function<void()> action)
+{
+    juce::MessageManager::callAsync ([condition = std::move (condition), action = std::move (action)]() mutable
+    {
+        if (condition())
+            action();
+        else
+            whenTrue (std::move (condition), std::move (action));
+    });
+}
 
 }
 
@@ -480,4 +517,125 @@ TEST_F (EditorFixture, DragsAcrossTheSmallPictureSetRescaleTheWindowBothWaysAndS
     EXPECT_EQ (editor->getVersionPanel().getSizePercent(), juce::jlimit (60, 150, juce::roundToInt (largeScale * 100.0f)));
     checkWindow ("large");
     EXPECT_EQ (editor->getToolbar()->getButton (Toolbar::renamePatch)->getNormalImage().getWidth(), 2 * smallPictureWidth);
+}
+
+TEST_F (EditorFixture, AnOpenChooserHoldsTheWindowAndItsAnswerActsAtOnce)
+{
+    startWith (100);
+    const auto window = openWindow();
+    pumpMessages();
+    auto& toolbar = *editor->getToolbar();
+    auto& importButton = *toolbar.getButton (Toolbar::importBank);
+
+    const auto source = juce::File::createTempFile ("chosen.tarqa");
+    ASSERT_TRUE (createEmptyBankFile (source.getFullPathName()));
+    const auto imported = juce::File (getFolderPath (getLineFolders(), FolderKeys::packs)).getChildFile (source.getFileName());
+
+    // The first chooser answers once told to; any later one cancels at once,
+    // so that a second chooser shows as a count rather than a hang.
+    StandInChooser chooser (source.getFullPathName().toStdString() + "\n", 0, "zenity",
+                            "echo opened >> \"$dir/opened\"\n"
+                            "if [ \"$(wc -l < \"$dir/opened\")\" -ne 1 ]; then exit 1; fi\n"
+                            "while [ ! -e \"$dir/go\" ]; do /bin/sleep 0.01; done");
+    const auto choosersOpened = [&chooser]
+    {
+        juce::StringArray lines;
+        lines.addLines (chooser.folder.getChildFile ("opened").loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines.size();
+    };
+
+    juce::StringArray texts;
+    setStatusTextSink ([&texts] (const juce::String& text) { texts.add (text); });
+
+    // While it is open, the user presses the panes' Copy and Delete keys and
+    // clicks Import and Backup.
+    bool tried = false, importedBeforeAnswer = true, keyStartedAJob = true;
+    whenTrue ([&] { return choosersOpened() > 0; }, [&]
+    {
+        EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+        editor->getLeftBrowser()->tilesView->grabKeyboardFocus();   // the click on Import took it
+        peerinput::pressKey (*editor, juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
+        peerinput::pressKey (*editor, juce::KeyPress (juce::KeyPress::deleteKey));
+        keyStartedAJob = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr;
+        peerinput::click (importButton);
+        peerinput::click (*toolbar.getButton (Toolbar::backupUnit));
+        pumpMessages();
+        importedBeforeAnswer = imported.exists();
+        tried = true;
+        chooser.folder.getChildFile ("go").create();
+    });
+
+    // The click returns once the chooser has answered, with the bank imported.
+    peerinput::click (importButton);
+    EXPECT_TRUE (tried);
+    EXPECT_FALSE (importedBeforeAnswer);
+    EXPECT_TRUE (imported.existsAsFile()) << "the chosen bank is imported as soon as the chooser answers";
+    EXPECT_EQ (choosersOpened(), 1) << "a click on Import opened a second chooser";
+    EXPECT_FALSE (keyStartedAJob) << "a pane's key started its job while the chooser was open";
+
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_TRUE (texts.contains ("Import completed!"));
+    EXPECT_FALSE (texts.contains ("Please connect to Tarqatrone first.")) << "Backup ran while the chooser was open";
+    EXPECT_FALSE (texts.contains ("Please select one or more patches.")) << "a pane's key ran while the chooser was open";
+
+    // The window takes input again.
+    texts.clear();
+    peerinput::click (*toolbar.getButton (Toolbar::backupUnit));
+    pumpMessages();
+    EXPECT_TRUE (texts.contains ("Please connect to Tarqatrone first."));
+
+    setStatusTextSink (nullptr);
+    imported.deleteFile();
+    source.deleteFile();
+}
+
+TEST_F (EditorFixture, ABoxClosedWithAClickOnOkLeavesNoPictureBehind)
+{
+    startWith (100);
+    const auto window = openWindow();
+
+    // The window as it shows, once it has settled.
+    const auto windowArea = window->getScreenBounds();
+    juce::Image before;
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        auto now = onScreen (windowArea);
+        const auto settled = before.isValid() && shareAlike (before, now) == 1.0f;
+        before = now;
+        return settled;
+    }));
+
+    // Export, and a chooser that answers a path it cannot use: a box says why.
+    {
+        const StandInChooser chooser ("banks/x.tarqa\n");
+        peerinput::click (*editor->getToolbar()->getButton (Toolbar::exportBanks));
+    }
+
+    juce::AlertWindow* box = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&box]
+    {
+        box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return box != nullptr;
+    }));
+    EXPECT_TRUE (box->getDescription().contains ("relative path")) << box->getDescription();
+
+    const auto boxArea = box->getScreenBounds();
+    const auto behindBox = before.getClippedImage (boxArea - windowArea.getPosition());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) < 0.5f; })) << "the box never showed";
+    saveTestArtefact (onScreen (windowArea), "box-refusal-open");
+
+    juce::Button* ok = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "OK")
+            ok = button;
+    ASSERT_NE (ok, nullptr);
+
+    // Clicked, with the pointer left where the OK button was.
+    juce::Component::SafePointer<juce::AlertWindow> closing (box);
+    peerinput::click (*ok);
+    ASSERT_TRUE (pumpMessagesUntil ([&closing] { return closing == nullptr; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) > 0.99f; }, 5000))
+        << "the box's picture stayed on the screen";
+    saveTestArtefact (onScreen (windowArea), "box-refusal-closed-by-click");
 }

@@ -1,5 +1,6 @@
 #include "platform/DesktopFileChooser.h"
 #include "support/HostileShapes.h"
+#include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StandInChooser.h"
 
@@ -10,7 +11,12 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -26,6 +32,26 @@ DesktopFileChooser::Request request (Mode mode, const juce::File& start = {})
     r.patterns = "*.a;*.b";
     r.warnAboutOverwrite = mode == Mode::saveFile;
     return r;
+}
+
+/** What the chooser answered, once it has closed. */
+DesktopFileChooser::Result answerOf (const DesktopFileChooser::Request& request)
+{
+    std::optional<DesktopFileChooser::Result> answer;
+    const auto chooser = DesktopFileChooser::launch (request, [&answer] (DesktopFileChooser::Result result) { answer = std::move (result); });
+
+    if (chooser == nullptr)
+        return { Outcome::noChooser, {}, {} };
+
+    pumpMessagesUntil ([&answer] { return answer.has_value(); });
+    return answer.value_or (DesktopFileChooser::Result { Outcome::chosen, { "no answer" }, {} });
+}
+
+/** The process is gone, or is a zombie nobody has reaped yet. */
+bool hasEnded (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
 }
 
 struct AnswerCase
@@ -55,6 +81,8 @@ TEST (DesktopFileChooser, TakesOnlyWellFormedPathsFromTheChoosersAnswer)
         { "a saved name cut inside a character", Mode::saveFile, "/tmp/\xc3\n", 0, Outcome::notUtf8, {}, "/tmp/" + replacement },
         { "a name zenity could not convert", Mode::saveFile, "(null)\n", 0, Outcome::notUtf8, {}, {} },
         { "one of several zenity could not convert", Mode::openFiles, "/tmp/ok.tarqa\n(null)\n", 0, Outcome::notUtf8, {}, {} },
+        { "a relative path", Mode::openFile, "banks/x.tarqa\n", 0, Outcome::notAbsolute, {}, "banks/x.tarqa" },
+        { "a relative one of several", Mode::openFiles, "/tmp/ok.tarqa\nx.tarqa\n", 0, Outcome::notAbsolute, {}, "x.tarqa" },
         { "cancelled", Mode::openFile, "", 1, Outcome::cancelled, {}, {} },
         { "closed without a choice", Mode::openFile, "", 0, Outcome::cancelled, {}, {} },
         { "failed after printing", Mode::openFile, "/tmp/x.tarqa\n", 5, Outcome::cancelled, {}, {} },
@@ -63,7 +91,7 @@ TEST (DesktopFileChooser, TakesOnlyWellFormedPathsFromTheChoosersAnswer)
     for (const auto& c : cases)
     {
         StandInChooser chooser (c.answer, c.exitCode);
-        const auto result = DesktopFileChooser::run (request (c.mode));
+        const auto result = answerOf (request (c.mode));
 
         EXPECT_EQ (result.outcome, c.outcome) << c.what;
         EXPECT_EQ (result.paths, c.paths) << c.what;
@@ -88,7 +116,7 @@ TEST (DesktopFileChooser, AsksZenityAsJuceDoesButForOnePathALine)
     for (const auto& c : cases)
     {
         StandInChooser chooser ("/tmp/x\n");
-        DesktopFileChooser::run (request (c.mode, start));
+        answerOf (request (c.mode, start));
         const auto arguments = chooser.arguments();
 
         for (const auto& expected : c.expected)
@@ -105,7 +133,7 @@ TEST (DesktopFileChooser, KdialogInAKdeSessionOrWithoutZenityAndNothingWithoutEi
 
     {
         StandInChooser chooser ("/tmp/k.tarqa\n", 0, "kdialog", {}, true);
-        const auto result = DesktopFileChooser::run (request (Mode::openFile, start));
+        const auto result = answerOf (request (Mode::openFile, start));
 
         EXPECT_EQ (result.outcome, Outcome::chosen);
         EXPECT_EQ (chooser.arguments ("kdialog"),
@@ -115,13 +143,13 @@ TEST (DesktopFileChooser, KdialogInAKdeSessionOrWithoutZenityAndNothingWithoutEi
         StandInChooser chooser ("/tmp/k.tarqa\n", 0, "zenity");
         chooser.add ("kdialog");
         const ScopedEnvironment kde ("KDE_FULL_SESSION", "true");
-        EXPECT_EQ (DesktopFileChooser::run (request (Mode::openFile)).outcome, Outcome::chosen);
+        EXPECT_EQ (answerOf (request (Mode::openFile)).outcome, Outcome::chosen);
         EXPECT_FALSE (chooser.arguments ("kdialog").isEmpty());
         EXPECT_TRUE (chooser.arguments ("zenity").isEmpty());
     }
     {
         StandInChooser nothing ("", 0, nullptr, {}, true);
-        EXPECT_EQ (DesktopFileChooser::run (request (Mode::openFile)).outcome, Outcome::noChooser);
+        EXPECT_EQ (answerOf (request (Mode::openFile)).outcome, Outcome::noChooser);
     }
 }
 
@@ -154,7 +182,7 @@ TEST (DesktopFileChooser, KeepsTheMessageLoopGoingAndEndsWithTheChooserNotItsHel
         }
     });
 
-    const auto result = DesktopFileChooser::run (request (Mode::openFile));
+    const auto result = answerOf (request (Mode::openFile));
 
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -169,4 +197,44 @@ TEST (DesktopFileChooser, KeepsTheMessageLoopGoingAndEndsWithTheChooserNotItsHel
 
     ASSERT_GT (helper(), 0);
     ::kill (helper(), SIGKILL);
+}
+
+TEST (DesktopFileChooser, EndsWithItsOwnerAndWithTheProgramHoweverThatEnds)
+{
+    // The chooser notes its process id and waits for a word that never comes.
+    const std::string waiting = "echo $$ > \"$dir/pid\"\n"
+                                "while [ ! -e \"$dir/go\" ]; do /bin/sleep 0.05; done";
+    StandInChooser chooser ("/tmp/x.tarqa\n", 0, "zenity", waiting);
+    const auto pidFile = chooser.folder.getChildFile ("pid");
+    const auto chooserPid = [&pidFile] { return pidFile.loadFileAsString().trim().getIntValue(); };
+    const auto started = [&] { return chooserPid() > 0; };
+
+    // Let go by its owner: the chooser ends, and nobody hears an answer.
+    {
+        bool heard = false;
+        auto owned = DesktopFileChooser::launch (request (Mode::openFile), [&heard] (DesktopFileChooser::Result) { heard = true; });
+        ASSERT_NE (owned, nullptr);
+        ASSERT_TRUE (pollUntil (started));
+        owned = nullptr;
+        ASSERT_TRUE (pollUntil ([&] { return hasEnded (chooserPid()); })) << "the chooser outlived its owner";
+        pumpMessages();
+        EXPECT_FALSE (heard);
+    }
+
+    // A program with a chooser open, ended with SIGTERM: its chooser goes too.
+    ASSERT_TRUE (pidFile.deleteFile());
+    char host[] = ORVEK_CHOOSER_HOST;
+    char* arguments[] = { host, nullptr };
+    pid_t program = -1;
+    ASSERT_EQ (posix_spawn (&program, host, nullptr, nullptr, arguments, environ), 0);
+    ASSERT_TRUE (pollUntil (started)) << "the program opened no chooser";
+
+    ::kill (program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ (::waitpid (program, &status, 0), program);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+    EXPECT_TRUE (pollUntil ([&] { return hasEnded (chooserPid()); })) << "the chooser stayed after its program was ended";
+
+    if (! hasEnded (chooserPid()))
+        ::kill (chooserPid(), SIGKILL);
 }

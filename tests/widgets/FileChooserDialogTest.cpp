@@ -65,3 +65,24 @@ TEST (FileChooserDialog, JucesOwnChooserShowsOnlyWhereNoDesktopChooserStarts)
 
     folder.deleteRecursively();
 }
+
+TEST (FileChooserDialog, AnswersItCannotUseAreRefusedWithASentenceSayingWhy)
+{
+    const struct { const char* what; std::string answer; juce::String refusal; } cases[] {
+        { "a relative path", "banks/x.tarqa\n",
+          "\"banks/x.tarqa\" cannot be used: the chooser gave a relative path, not a full one. Please choose it again." },
+        { "a name zenity could not convert", "(null)\n",
+          "The name of the chosen file or folder is not valid UTF-8, so it cannot be used. Please rename it and try again." },
+        { "a name cut inside a character", "/tmp/\xc3\n",
+          "\"/tmp/" + juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd")) + "\" cannot be used: its name is not valid UTF-8. Please rename it and try again." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const StandInChooser chooser (c.answer);
+        const auto result = FileChooserDialog::show (FileChooserDialog::Mode::openFile, "Select file", "*.dat", {});
+
+        EXPECT_TRUE (result.paths.isEmpty()) << c.what;
+        EXPECT_EQ (result.refusal, c.refusal) << c.what;
+    }
+}
