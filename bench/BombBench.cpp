@@ -479,8 +479,8 @@ std::vector<Bomb> zipBombs (Kind kind)
         }
 
         // Banks whose every patch carries an extension block (deflated: the blocks are constant bytes):
-        // as long as a bank allows on average, the largest a patch may carry, and far beyond.
-        for (int32_t block : { (int32_t) MordaBankFormat::extensionAllowanceBytes, (int32_t) MordaBankFormat::maxExtensionBlockBytes, 1000000 })
+        // as long as a bank allows on average, eight times that, and far beyond.
+        for (int32_t block : { (int32_t) MordaBankFormat::extensionAllowanceBytes, 64 * 1024, 1000000 })
         {
             Zip zip;
             finishBackup (zip);

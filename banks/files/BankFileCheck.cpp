@@ -74,15 +74,14 @@ juce::String tarqaArchiveProblem (juce::ZipFile& zip, bool isMulti)
     return {};
 }
 
-juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
+juce::String mordaBankProblem (const void* bytes, size_t size, bool isMulti)
 {
     using namespace MordaBankFormat;
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
+    const auto* data = static_cast<const char*> (bytes);
 
     if (size == 0)
-        return cutShort;
+        return emptyProblem();
 
     if (size >= 2 && data[0] == 'P' && data[1] == 'K')
         return "is a zip archive (a unit backup or a Tarqatrone file), not a Mordatrone bank";
@@ -112,7 +111,7 @@ juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti)
     if (size < (size_t) headerBytes)
         return cutShort;
 
-    juce::MemoryInputStream in (bytes, false);
+    juce::MemoryInputStream in (bytes, size, false);
     MordaBankImage image;
 
     if (! image.read (in, isMulti))
@@ -142,9 +141,21 @@ juce::String cutShortProblem()
     return cutShort;
 }
 
-juce::String tooLargeProblem()
+juce::String tooLargeProblem (juce::int64 limit)
 {
-    return "is larger than any bank file of its kind";
+    return "is larger than any bank file of its kind (more than " + byteCountText (limit) + ")";
+}
+
+juce::String emptyProblem()
+{
+    return "is empty (it holds no bytes)";
+}
+
+juce::String tooLargeToSaveText (const juce::String& path, bool isMulti)
+{
+    using namespace MordaBankFormat;
+    return "Save failed. The bank " + shownFileName (path) + " would be too large for a bank file (more than "
+         + byteCountText (isMulti ? maxMultiBankBytes : maxSingleBankBytes) + "); the file stays as it was.";
 }
 
 juce::String notZipProblem()

@@ -21,8 +21,16 @@ namespace BankFileCheck
         record points where no directory begins. */
     juce::String cutShortProblem();
 
-    /** What is said of a file larger than any bank file of its kind. */
-    juce::String tooLargeProblem();
+    /** What is said of a file larger than any bank file of its kind, whose
+        largest is limit bytes. */
+    juce::String tooLargeProblem (juce::int64 limit);
+
+    /** What is said of a bank file of no bytes at all. */
+    juce::String emptyProblem();
+
+    /** Why a save wrote nothing: the bank would be larger than any bank file
+        of its kind, and the file at path stays as it was. */
+    juce::String tooLargeToSaveText (const juce::String& path, bool isMulti);
 
     /** What is said of a Tarqatrone bank file that is not a zip archive. */
     juce::String notZipProblem();
@@ -30,7 +38,7 @@ namespace BankFileCheck
     /** The same for the bytes of a Mordatrone bank file: its tag names the
         kind, every record of an entry that is read lies inside the file, and
         no two patches share the bytes of their extension blocks. */
-    juce::String mordaBankProblem (const juce::MemoryBlock& bytes, bool isMulti);
+    juce::String mordaBankProblem (const void* bytes, size_t size, bool isMulti);
 
     /** The sentence that names the file and what is wrong with it:
         "The bank file x.tarqa is cut short or damaged." */

@@ -34,11 +34,11 @@ namespace BankFileForms
         // Sized once from the file's length: growing the block step by step copied it a dozen times.
         if (in.getTotalLength() > limit || ! readStreamLimited (in, bytes, limit, in.getTotalLength()))
         {
-            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem()));
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem (limit)));
             return -1;
         }
 
-        const auto problem = BankFileCheck::mordaBankProblem (bytes, isMulti);
+        const auto problem = BankFileCheck::mordaBankProblem (bytes.getData(), bytes.getSize(), isMulti);
 
         if (problem.isNotEmpty())
         {
@@ -62,9 +62,11 @@ namespace BankFileForms
         if (found == BankFileResult::notRegularFile)
             bank.setDamageText (notRegularFileText (path));
         else if (found == BankFileResult::tooLarge)
-            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem()));
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::tooLargeProblem (BankFileLimits::maxBankFileBytes)));
         else if (found == BankFileResult::notZip)
             bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::notZipProblem()));
+        else if (found == BankFileResult::empty)
+            bank.setDamageText (BankFileCheck::problemText (path, BankFileCheck::emptyProblem()));
 
         if (found != 0)
             return found > 0 ? 0 : -1;
@@ -116,8 +118,12 @@ namespace BankFileForms
     bool writeRecordFile (Bank& bank, const juce::String& path)
     {
         juce::MemoryOutputStream out;
-        return bank.writeMordaBank (out) == 0
-            && replaceFileAtomically (bankFileAt (path), out.getData(), out.getDataSize());
+        const auto written = bank.writeMordaBank (out);
+
+        if (written == mordaBankTooLarge)
+            bank.setSaveProblem (BankFileCheck::tooLargeToSaveText (path, bank.getBankInfo().type == BankInfo::multiFile));
+
+        return written == 0 && replaceFileAtomically (bankFileAt (path), out.getData(), out.getDataSize());
     }
 
     template <class Bank>
@@ -167,6 +173,8 @@ namespace BankFileForms
     template <class Bank>
     bool write (Bank& bank, const juce::String& path)
     {
+        bank.setSaveProblem ({});
+
         if (path.isEmpty())
             return false;
 

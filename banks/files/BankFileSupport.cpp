@@ -186,15 +186,14 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
         return BankFileResult::tooLarge;
     }
 
-    // Every zip archive, even one without entries, starts with a "PK" record;
-    // a file too short to hold one cannot be read at all.
-    if (bytes.getSize() < 2)
-    {
-        bytes.reset();
-        return -1;
-    }
+    if (bytes.isEmpty())
+        return BankFileResult::empty;
 
-    if (static_cast<const char*> (bytes.getData())[0] != 'P' || static_cast<const char*> (bytes.getData())[1] != 'K')
+    // Every zip archive, even one without entries, starts with a "PK" record;
+    // a lone "P" is one cut short.
+    const auto* start = static_cast<const char*> (bytes.getData());
+
+    if (start[0] != 'P' || (bytes.getSize() >= 2 && start[1] != 'K'))
     {
         bytes.reset();
         return BankFileResult::notZip;
@@ -207,6 +206,16 @@ int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool&
 
     isFactory = factorySized && isFactoryDigest (juce::MD5 (bytes.getData(), bytes.getSize()).toHexString());
     return 0;
+}
+
+juce::String byteCountText (juce::int64 bytes)
+{
+    auto digits = juce::String (bytes);
+
+    for (auto at = digits.length() - 3; at > 0; at -= 3)
+        digits = digits.substring (0, at) + "," + digits.substring (at);
+
+    return digits + " bytes";
 }
 
 juce::String shownFileName (const juce::String& path)

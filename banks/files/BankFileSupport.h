@@ -71,9 +71,9 @@ bool regionFits (juce::int64 base, juce::int64 offset, juce::int64 length, juce:
 /** Reads a Tarqatrone bank file whole for loading. Returns 1 when no file
     exists at the path, notRegularFile when something other than a regular
     file has the name (it is not opened in a way that could block), tooLarge
-    when it is larger than any bank file (maxBankFileBytes), notZip when it
-    does not start as a zip archive does, -1 when it exists but cannot be
-    read or is too short to be anything, else 0 with bytes filled and
+    when it is larger than any bank file (maxBankFileBytes), empty when it
+    holds no bytes, notZip when it does not start as a zip archive does, -1
+    when it exists but cannot be read, else 0 with bytes filled and
     isFactory telling whether its MD5 digest is a factory bank's. */
 int readTarqaBankFile (const juce::String& path, juce::MemoryBlock& bytes, bool& isFactory);
 
@@ -82,7 +82,11 @@ namespace BankFileResult
     constexpr int notRegularFile = -2;
     constexpr int tooLarge = -3;
     constexpr int notZip = -4;
+    constexpr int empty = -5;
 }
+
+/** A byte count as the user reads it: "1,705,501 bytes". */
+juce::String byteCountText (juce::int64 bytes);
 
 /** The file name a sentence to the user shows for path (the path itself when
     it is not absolute). */

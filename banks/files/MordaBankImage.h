@@ -29,18 +29,16 @@ namespace MordaBankFormat
     constexpr int patchBytes = 5120;           // patch data before an extension block
     constexpr int extensionHeaderBytes = 12;   // block length, word1, word2
 
-    /** Largest extension block kept with a patch. The instrument's blocks are
-        a few kilobytes; a record with a longer one keeps its patch but not
-        the block, and no bank with one is written. */
-    constexpr juce::int64 maxExtensionBlockBytes = 64 * 1024;
-
     /** What a bank allows each of its patches for an extension block on
         average: room for a block of some kilobytes (6060 bytes, say) on
-        every patch. It sets the largest bank files (and bank
-        entries of a backup), and through them what a backup can hold, so
-        that any backup file, however it inflates, is read within bounded
-        time and memory: every byte of a block is copied into memory of its
-        own, which is the largest cost of reading a bank. */
+        every patch, or for one block of up to a megabyte among patches
+        without. It sets the largest bank files (and bank entries of a
+        backup), and through them what a backup can hold, so that any backup
+        file, however it inflates, is read within bounded time and memory:
+        every byte of a block is copied into memory of its own, which is the
+        largest cost of reading a bank. A single block has no bound of its
+        own: every block a bank file holds is kept, and a bank that would be
+        larger than this allows is refused whole, never written short. */
     constexpr juce::int64 extensionAllowanceBytes = 8 * 1024;
 
     /** Largest bank files: the header, 128 index entries and 128 patches (or
@@ -106,8 +104,7 @@ public:
     bool extensionsFit (const std::array<int, 128>& entries) const noexcept;
 
     /** The extension bytes a record of this length carries: what follows the
-        patch beyond the block's header (whether the reader keeps the block
-        or, as one longer than maxExtensionBlockBytes, drops it). */
+        patch beyond the block's header. */
     static juce::int64 extensionBytesIn (juce::int64 recordLength) noexcept;
 
     /** Record r of entry i (see recordsPerEntry), which holdsEntry accepted.
@@ -173,11 +170,16 @@ int readMordaBankFile (juce::InputStream& in, bool isMulti, uint8_t& factoryFlag
     of entryBytes; false when the stream failed. */
 bool writeMordaHeader (juce::OutputStream& out, const char* tag, uint8_t factoryFlag, int count, int entryBytes);
 
+/** What writeMordaBank gives for a bank that would be larger than the
+    readers take (maxSingleBankBytes, maxMultiBankBytes): nothing is written,
+    and the caller can say why. Any other failure is -1. */
+constexpr int mordaBankTooLarge = -2;
+
 /** Writes a whole Mordatrone bank file: the header, the index (each entry's
     int32 fields in order) and the data area the entries point into; 0 when
     the stream took it all, else -1. The data base is known up front, so the
-    file is written once, in order. A file larger than the readers take
-    (maxSingleBankBytes, maxMultiBankBytes) is not written: -1. */
+    file is written once, in order. A file larger than the readers take is
+    not written at all: mordaBankTooLarge. */
 template <size_t fields>
 int writeMordaBankFile (juce::OutputStream& out, const char* tag, uint8_t factoryFlag,
                         const std::vector<std::array<int32_t, fields>>& index,
@@ -187,7 +189,7 @@ int writeMordaBankFile (juce::OutputStream& out, const char* tag, uint8_t factor
     const auto limit = fields * sizeof (int32_t) == (size_t) multiEntryBytes ? maxMultiBankBytes : maxSingleBankBytes;
 
     if (headerBytes + (juce::int64) (index.size() * fields * sizeof (int32_t)) + (juce::int64) dataArea.getDataSize() > limit)
-        return -1;
+        return mordaBankTooLarge;
 
     bool ok = writeMordaHeader (out, tag, factoryFlag, (int) index.size(), (int) (fields * sizeof (int32_t)));
 

@@ -107,10 +107,6 @@ int MultiTarqaDat::writeMordaBank (juce::OutputStream& out)
         if (upper.empty() || lower.empty())
             continue;
 
-        // A block longer than the readers keep would not come back.
-        if ((juce::int64) juce::jmax (upper.size(), lower.size()) > patchBytes + maxExtensionBlockBytes)
-            return -1;
-
         const auto start = (juce::int64) dataArea.getDataSize();
 
         index.push_back ({ slot,

@@ -116,10 +116,6 @@ int TarqaDat::writeMordaBank (juce::OutputStream& out)
         if (record.empty())
             continue;
 
-        // A block longer than the readers keep would not come back.
-        if ((juce::int64) record.size() > patchBytes + maxExtensionBlockBytes)
-            return -1;
-
         index.push_back ({ slot, (int32_t) dataArea.getDataSize(), (int32_t) record.size() });
         dataArea.write (record.data(), record.size());
     }
@@ -144,9 +140,9 @@ int readMordaRecord (juce::InputStream& record, MordaPatchSlot& slot, PatchExten
 
     extension.freeExtra();
 
-    // A record longer than a patch with the largest block keeps its patch
-    // bytes but not the block; nothing beyond that is read.
-    constexpr auto largestRecord = patchBytes + maxExtensionBlockBytes;
+    // No record is longer than the largest bank file; a stream that goes on
+    // beyond that keeps its patch bytes but not the block.
+    constexpr auto largestRecord = juce::jmax (maxSingleBankBytes, maxMultiBankBytes);
     juce::MemoryBlock bytes;
     const uint8_t* data = nullptr;
     juce::int64 total = 0;

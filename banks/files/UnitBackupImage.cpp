@@ -5,6 +5,7 @@
 
 #include "banks/files/UnitBackupImage.h"
 
+#include "banks/files/BankFileCheck.h"
 #include "banks/files/BankFileSupport.h"
 #include "banks/files/CheckedZip.h"
 #include "banks/state/LinePolicy.h"
@@ -131,40 +132,60 @@ namespace
         return count (EntryKind::bankFile) > 0 ? "holds a bank, not a unit backup" : "holds nothing of a unit backup";
     }
 
-    /** An encoded Mordatrone bank as one entry; false when it could not be
-        encoded or is larger than the reader takes back. */
+    /** "bank A", "multi bank M1": a bank of the image as a sentence names it. */
+    juce::String shownBankName (const juce::String& name)
+    {
+        return (name.startsWithChar ('M') ? "multi bank " : "bank ") + name;
+    }
+
+    /** An encoded Mordatrone bank as one entry: 0, or writeMordaBank's
+        failure (mordaBankTooLarge for a bank the reader would not take back). */
     template <class Bank>
-    bool addMordaBankEntry (juce::ZipFile::Builder& builder, const juce::String& name, Bank& bank)
+    int addMordaBankEntry (juce::ZipFile::Builder& builder, const juce::String& name, Bank& bank)
     {
         juce::MemoryOutputStream out;
+        const auto written = bank.writeMordaBank (out);
 
-        // The writer makes no bank larger than the reader takes.
-        if (bank.writeMordaBank (out) != 0)
-            return false;
+        if (written == 0)
+            addZipEntry ({}, name, (int) out.getDataSize(), builder, out.getData());
 
-        addZipEntry ({}, name, (int) out.getDataSize(), builder, out.getData());
-        return true;
+        return written;
     }
 
     /** Reads the first entry of that name as a Mordatrone bank; a bank whose
-        entry is missing stays as it was, one whose entry is larger than any
-        bank file of its kind or does not parse stays empty (as a bank file
-        that fails to load). scratch holds the largest bank file: the entries
-        are read one after another into it. */
-    template <class Bank, class Clear>
-    void readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, juce::int64 maxBytes, Clear clear,
-                             juce::HeapBlock<uint8_t>& scratch, CheckedZip* checked)
+        entry is missing stays as it was. An entry that is not read whole as
+        a bank file of its kind would be (larger than any, cut short, of the
+        other kind) gives what is wrong with it, as words that follow the
+        backup's name: a restore would leave that bank of the unit as it was
+        without a word. scratch holds the largest bank file: the entries are
+        read one after another into it. */
+    template <class Bank>
+    juce::String readMordaBankEntry (juce::ZipFile& zip, const juce::String& name, Bank& bank, bool isMulti,
+                                     juce::HeapBlock<uint8_t>& scratch, CheckedZip* checked)
     {
+        using namespace MordaBankFormat;
         const auto index = findZipEntry (zip, name);
+        const auto maxBytes = isMulti ? maxMultiBankBytes : maxSingleBankBytes;
+        const auto holds = "holds " + shownBankName (name) + ", which ";
         size_t length = 0;
 
-        if (index < 0 || ! readZipEntryInto (zip, index, (int) maxBytes, scratch.get(), length, checked))
-            return;
+        if (index < 0)
+            return {};
+
+        if (zip.getEntry (index)->uncompressedSize > maxBytes)
+            return holds + BankFileCheck::tooLargeProblem (maxBytes);
+
+        // A damaged entry refuses the whole archive once the banks are read.
+        if (! readZipEntryInto (zip, index, (int) maxBytes, scratch.get(), length, checked))
+            return {};
+
+        const auto problem = BankFileCheck::mordaBankProblem (scratch.get(), length, isMulti);
+
+        if (problem.isNotEmpty())
+            return holds + problem;
 
         juce::MemoryInputStream in (scratch.get(), length, false);
-
-        if (bank.readMordaBank (in) != 0)
-            clear();
+        return bank.readMordaBank (in) == 0 ? juce::String() : holds + BankFileCheck::cutShortProblem();
     }
 
     /** "The backup file x.tarqabackup holds a bank, not a unit backup." */
@@ -291,10 +312,13 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, CheckedZip* checked)
     }
 
     // Indexed by LinePolicy::BankFileForm {zipArchive, recordFile}.
-    constexpr void (UnitBackupImage::*readBanksByForm[2]) (juce::ZipFile&, CheckedZip*) {
+    constexpr juce::String (UnitBackupImage::*readBanksByForm[2]) (juce::ZipFile&, CheckedZip*) {
         &UnitBackupImage::readTarqaBanks, &UnitBackupImage::readMordaBanks
     };
-    (this->*readBanksByForm[static_cast<int> (line.bankFileForm())]) (zip, checked);
+    const auto bankProblem = (this->*readBanksByForm[static_cast<int> (line.bankFileForm())]) (zip, checked);
+
+    if (bankProblem.isNotEmpty())
+        return refuse (bankProblem);
 
     // Of each table's entries the last that fits is read (it would replace
     // any before it), all found in one pass: an archive may list many entries.
@@ -324,7 +348,7 @@ bool UnitBackupImage::readArchive (juce::ZipFile& zip, CheckedZip* checked)
     return true;
 }
 
-void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked)
+juce::String UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked)
 {
     // Each bank looks at its own folder's entries only.
     const auto folders = entriesByFolder (zip);
@@ -341,20 +365,32 @@ void UnitBackupImage::readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked)
 
     for (int multi = 0; multi < numMultis; ++multi)
         multis[multi].readZipEntries (zip, multiName (multi) + "/", checked, entriesOf (multiName (multi)));
+
+    return {};
 }
 
-void UnitBackupImage::readMordaBanks (juce::ZipFile& zip, CheckedZip* checked)
+juce::String UnitBackupImage::readMordaBanks (juce::ZipFile& zip, CheckedZip* checked)
 {
     // One block for every bank's bytes: its pages are touched once, not once per bank.
     juce::HeapBlock<uint8_t> scratch ((size_t) juce::jmax (MordaBankFormat::maxSingleBankBytes, MordaBankFormat::maxMultiBankBytes));
 
     for (int bank = 0; bank < numBanks; ++bank)
-        readMordaBankEntry (zip, bankName (bank), banks[bank], MordaBankFormat::maxSingleBankBytes,
-                            [this, bank] { banks[bank].clearSlots(); }, scratch, checked);
+    {
+        const auto problem = readMordaBankEntry (zip, bankName (bank), banks[bank], false, scratch, checked);
+
+        if (problem.isNotEmpty())
+            return problem;
+    }
 
     for (int multi = 0; multi < numMultis; ++multi)
-        readMordaBankEntry (zip, multiName (multi), multis[multi], MordaBankFormat::maxMultiBankBytes,
-                            [this, multi] { multis[multi].clear(); }, scratch, checked);
+    {
+        const auto problem = readMordaBankEntry (zip, multiName (multi), multis[multi], true, scratch, checked);
+
+        if (problem.isNotEmpty())
+            return problem;
+    }
+
+    return {};
 }
 
 bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now)
@@ -362,6 +398,18 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
     using namespace BackupFormat;
     const auto& line = LinePolicy::current();
     const bool wholeFiles = line.bankFileForm() == LinePolicy::BankFileForm::recordFile;
+    writeProblem = {};
+
+    // A bank no bank file can hold is not left out or cut: no backup is written.
+    const auto refuseBank = [this] (int written, const juce::String& name, bool isMulti)
+    {
+        if (written == mordaBankTooLarge)
+            writeProblem = "The backup file could not be written: " + shownBankName (name) + " of the unit is larger than any bank file (more than "
+                         + byteCountText (isMulti ? MordaBankFormat::maxMultiBankBytes : MordaBankFormat::maxSingleBankBytes)
+                         + "), so no backup could hold it whole.";
+
+        return false;
+    };
 
     // Banks that are not full cannot be restored, so they are not written.
     for (int bank = 0; bank < numBanks; ++bank)
@@ -371,16 +419,16 @@ bool UnitBackupImage::addArchiveEntries (juce::ZipFile::Builder& builder, juce::
 
         if (! wholeFiles)
             banks[bank].addZipEntries (builder, bankName (bank) + "/");
-        else if (! addMordaBankEntry (builder, bankName (bank), banks[bank]))
-            return false;
+        else if (const auto written = addMordaBankEntry (builder, bankName (bank), banks[bank]); written != 0)
+            return refuseBank (written, bankName (bank), false);
     }
 
     for (int multi = 0; multi < numMultis; ++multi)
     {
         if (! wholeFiles)
             multis[multi].addZipEntries (builder, multiName (multi) + "/");
-        else if (! addMordaBankEntry (builder, multiName (multi), multis[multi]))
-            return false;
+        else if (const auto written = addMordaBankEntry (builder, multiName (multi), multis[multi]); written != 0)
+            return refuseBank (written, multiName (multi), true);
     }
 
     // Whatever is written must read back: nothing beyond the reader's limits.

@@ -65,6 +65,11 @@ public:
         given local time; false when a bank could not be encoded. */
     bool addArchiveEntries (juce::ZipFile::Builder& builder, juce::Time now);
 
+    /** Set by addArchiveEntries when a bank is larger than any bank file of
+        its kind, so no backup can hold it whole: the sentence that says no
+        backup file was written and why. Empty otherwise. */
+    juce::String writeProblem;
+
     TarqaDat banks[numBanks];
     MultiTarqaDat multis[numMultis];
     FavFile favourites;                            // only the ids are used
@@ -83,8 +88,8 @@ private:
     juce::String refusal;
 
     bool refuse (const juce::String& why);
-    void readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked);
-    void readMordaBanks (juce::ZipFile& zip, CheckedZip* checked);
+    juce::String readTarqaBanks (juce::ZipFile& zip, CheckedZip* checked);
+    juce::String readMordaBanks (juce::ZipFile& zip, CheckedZip* checked);
 
     JUCE_DECLARE_NON_COPYABLE (UnitBackupImage)
 };

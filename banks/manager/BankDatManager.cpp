@@ -163,8 +163,9 @@ bool BankDatManager::saveAndReport (BankDatBase& bank)
         return true;
 
     const auto path = bank.getBankInfo().path;
-    postStatusText (isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path)
-                                                       : BankEditTexts::saveFailed (path));
+    postStatusText (bank.getSaveProblem().isNotEmpty() ? bank.getSaveProblem()
+                    : isReadOnlyFile (bankFileAt (path)) ? BankEditTexts::readOnlyFile (path)
+                    : BankEditTexts::saveFailed (path));
     reloadPanesOf (bank);
     return false;
 }

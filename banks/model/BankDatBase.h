@@ -85,6 +85,12 @@ public:
     /** Writes the bank to its own path: 0 when written, -1 when not. */
     virtual int save();
 
+    /** Set by a save that wrote nothing because of the bank itself (it would
+        be larger than any bank file of its kind): the sentence that names the
+        file and says so. Empty after any other save. */
+    const juce::String& getSaveProblem() const noexcept { return saveProblem; }
+    void setSaveProblem (const juce::String& text)      { saveProblem = text; }
+
 protected:
     /** Tells every listener, last registered first, with this bank's BankInfo. */
     void notifyListeners();
@@ -97,4 +103,5 @@ protected:
 private:
     juce::ListenerList<Listener> listeners;
     juce::String damageText;
+    juce::String saveProblem;
 };

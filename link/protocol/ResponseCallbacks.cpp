@@ -66,7 +66,8 @@ ResponseCallback saveAfterLeave (BankDatBase* bankToSave)
         {
             if (bankToSave != nullptr && bankToSave->save() != 0)
             {
-                postStatusText (CompletionText::bankNotSaved);
+                const auto& why = bankToSave->getSaveProblem();
+                postStatusText (why.isNotEmpty() ? why : juce::String (CompletionText::bankNotSaved));
 
                 if (auto* manager = BankDatManager::getInstanceWithoutCreating())
                     manager->reloadAfterFailedSave (*bankToSave);
@@ -92,7 +93,8 @@ ResponseCallback writeBackupAfterLeave (UnitBackupImage* image, std::function<vo
 
             const bool isWritten = writer && writer (*image);
             if (! isWritten)
-                postStatusText (CompletionText::backupNotWritten);
+                postStatusText (image->writeProblem.isNotEmpty() ? image->writeProblem
+                                                                 : juce::String (CompletionText::backupNotWritten));
 
             if (written)
                 written (isWritten);

@@ -107,14 +107,12 @@ TEST_P (CutBankFile, OpensReadOnlyWhereverItIsCutAndIsNeverSavedOver)
             ASSERT_TRUE (file.create());
         }
 
-        // A Tarqatrone file without even the zip mark cannot be read at all.
-        const bool unreadable = ! isMorda (kind) && length < 2;
-        const auto reason = expectRefusedWhole (kind, file, unreadable ? "Could not read" : "");
+        const auto reason = expectRefusedWhole (kind, file, "");
 
-        if (! unreadable)
-        {
+        if (length == 0)
+            EXPECT_TRUE (reason.contains ("is empty")) << reason;
+        else
             EXPECT_TRUE (reason.contains ("is cut short or damaged") || reason.contains ("is damaged")) << reason;
-        }
     }
 }
 
@@ -144,12 +142,23 @@ TEST_F (IncompleteBankFile, WrongKindsAndAZipMarkAloneOpenReadOnlyWithWhatIsWron
         { Kind::tarqaMulti,  "ZipMark",      zipMark,             "is cut short or damaged" },
         { Kind::mordaSingle, "ZipMark",      zipMark,             zipArchive },
         { Kind::mordaMulti,  "ZipMark",      zipMark,             zipArchive },
+        { Kind::tarqaSingle, "Empty",        {},                  "is empty (it holds no bytes)" },
+        { Kind::tarqaMulti,  "Empty",        {},                  "is empty (it holds no bytes)" },
+        { Kind::mordaSingle, "Empty",        {},                  "is empty (it holds no bytes)" },
+        { Kind::mordaMulti,  "Empty",        {},                  "is empty (it holds no bytes)" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + extensionOf (c.kind));
         const auto file = fileWith (c.kind, c.name, c.bytes);
+
+        // JUCE deletes a file it is to fill with nothing.
+        if (c.bytes.isEmpty())
+        {
+            ASSERT_TRUE (file.create());
+        }
+
         const auto reason = expectRefusedWhole (c.kind, file, c.whatIsWrong);
         EXPECT_EQ (reason, BankEditTexts::damaged (BankFileCheck::problemText (file.getFullPathName(), c.whatIsWrong)));
     }
@@ -438,13 +447,20 @@ TEST_F (IncompleteBankFile, DamagedShapesOpenReadOnlyWithWhatIsWrong)
           withIndexEntry (mordaMulti, { 4, 0, 256, 0, 5120, 99999999, 5120 }), "is cut short or damaged" },
         { Kind::mordaSingle, "PatchesSharingTheirExtensionBlocks", juce::MemoryBlock (sharedBlocks.data(), sharedBlocks.size()),
           "is damaged (its patches share their extension blocks)" },
-        { Kind::mordaSingle, "LargerThanAnyBank", tooLarge, BankFileCheck::tooLargeProblem() },
+        { Kind::mordaSingle, "LargerThanAnyBank", tooLarge, "is larger than any bank file of its kind (more than 1,705,501 bytes)" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + extensionOf (c.kind));
         const auto file = fileWith (c.kind, c.name, c.bytes);
+
+        // JUCE deletes a file it is to fill with nothing.
+        if (c.bytes.isEmpty())
+        {
+            ASSERT_TRUE (file.create());
+        }
+
         const auto reason = expectRefusedWhole (c.kind, file, c.whatIsWrong);
         EXPECT_TRUE (reason.startsWith ("The bank file " + file.getFileName() + " " + c.whatIsWrong)
                      || reason.startsWith ("The file " + file.getFileName() + " " + c.whatIsWrong)) << reason;

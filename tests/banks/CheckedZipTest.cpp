@@ -136,7 +136,9 @@ TEST (CheckedZip, OnlyWhatTheReadersTakeIsInflated)
     EXPECT_EQ (slotBytes (bank->tarqaSlots[1]), Bytes (2786, 0));
     EXPECT_FALSE (bank->isDamaged());
 
-    // The same in a Mordatrone backup: a bank entry larger than any bank file is skipped whole.
+    // The same in a Mordatrone backup: a bank entry larger than any bank file
+    // refuses the backup (a restore would leave that bank as it was, without
+    // a word), and is not inflated.
     LineScope morda (true);
     auto backup = zipEntries (fullBackup (true, temp));
 
@@ -154,11 +156,11 @@ TEST (CheckedZip, OnlyWhatTheReadersTakeIsInflated)
     backup.pop_back();
 
     auto image = std::make_unique<UnitBackupImage>();
-    const auto taken = sizeOfEntries (backup, [] (const juce::String& name) { return name != "B" && name != "timestamp"; });
-    EXPECT_EQ (inflatedBy ([&] { EXPECT_TRUE (image->load (backupFile.getFullPathName())) << image->damageText; }), taken);
-    EXPECT_TRUE (image->banks[0].isFull());
-    EXPECT_EQ (image->banks[1].countPatches(), 0);
-    EXPECT_TRUE (image->banks[2].isFull());
+    const auto taken = sizeOfEntries (backup, [] (const juce::String& name) { return name == "A" || name == "tarqatrone.tarqafav"; });
+    EXPECT_EQ (inflatedBy ([&] { EXPECT_FALSE (image->load (backupFile.getFullPathName())); }), taken);
+    EXPECT_EQ (image->damageText, "The backup file bomb.Mordatronebackup holds bank B, which is larger than any bank file"
+                                  " of its kind (more than 1,705,501 bytes).");
+    EXPECT_EQ (image->banks[0].countPatches(), 0);
 }
 
 // An entry whose data inflates past what its directory says is damaged after
@@ -286,10 +288,14 @@ TEST (CheckedZip, TheLargestFilesWrittenAreRead)
     expectSameSlots (image->banks[7], readBack->banks[7]);
     expectSameMultis (image->multis[4], readBack->multis[4]);
 
-    // A bank one byte beyond what the readers take is not written at all.
+    // A bank one byte beyond what the readers take is not written at all, and
+    // the backup says why.
     auto larger = makeExtension (1, blockExtra + 1);
     image->banks[3].setPatchExtension (0, &larger);
     EXPECT_FALSE (writeBackupArchive (*image, path));
+    EXPECT_EQ (image->writeProblem, "The backup file could not be written: bank D of the unit is larger than any bank file"
+                                    " (more than 1,705,501 bytes), so no backup could hold it whole.");
     juce::MemoryOutputStream out;
-    EXPECT_EQ (image->banks[3].writeMordaBank (out), -1);
+    EXPECT_EQ (image->banks[3].writeMordaBank (out), mordaBankTooLarge);
+    EXPECT_EQ (out.getDataSize(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "BankFileTestSupport.h"
 
+#include "banks/files/MordaBankImage.h"
+
 #include <functional>
 #include <limits>
 
@@ -312,21 +314,38 @@ INSTANTIATE_TEST_SUITE_P (Records, MordaRecordSplit, ::testing::Values (
     RecordCase { "HeaderHuge", 11180, 0xffffffff, 5120, 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (MordaBankFiles, OversizedRecordKeepsItsPatchButNotItsBlock)
+// A block has no bound of its own: any that a bank file can hold is kept.
+// Only a record longer than any bank file keeps its patch but not its block.
+TEST (MordaBankFiles, EveryBlockABankFileCanHoldIsKept)
 {
-    const auto total = 5120 + 12 + (1 << 20) + 1;
-    auto record = mordaPatch (1, total);
-    const auto block = (uint32_t) (total - 5120);
+    using namespace MordaBankFormat;
 
-    for (int i = 0; i < 4; ++i)
-        record[(size_t) (5120 + i)] = (uint8_t) (block >> (8 * i));
+    for (const auto total : { (juce::int64) 5120 + 12 + (1 << 20) + 1, maxMultiBankBytes, maxMultiBankBytes + 1 })
+    {
+        SCOPED_TRACE (total);
+        auto record = mordaPatch (1, (int) total);
+        const auto block = (uint32_t) (total - 5120);
 
-    MordaPatchSlot slot;
-    PatchExtension extension;
-    juce::MemoryInputStream in (record.data(), record.size(), false);
-    readMordaRecord (in, slot, extension);
-    EXPECT_EQ (slotBytes (slot), Bytes (record.begin(), record.begin() + 5120));
-    EXPECT_FALSE (extension.isPresent());
+        for (int i = 0; i < 4; ++i)
+            record[(size_t) (5120 + i)] = (uint8_t) (block >> (8 * i));
+
+        MordaPatchSlot slot;
+        PatchExtension extension;
+        juce::MemoryInputStream in (record.data(), record.size(), false);
+        readMordaRecord (in, slot, extension);
+        EXPECT_EQ (slotBytes (slot), Bytes (record.begin(), record.begin() + 5120));
+
+        if (total > maxMultiBankBytes)
+        {
+            EXPECT_FALSE (extension.isPresent());
+            continue;
+        }
+
+        ASSERT_TRUE (extension.isPresent());
+        EXPECT_EQ (extension.blockLength, block);
+        EXPECT_EQ (Bytes (extension.extra.get(), extension.extra.get() + extension.extraLength),
+                   Bytes (record.begin() + 5132, record.end()));
+    }
 }
 
 //==============================================================================

@@ -404,12 +404,12 @@ namespace
               EXPECT_EQ (read.microTunings[6].length, 7u);
               EXPECT_EQ (Bytes (read.microTunings[6].data, read.microTunings[6].data + 7), randomBytes (7, 7));
           } },
-        { "TruncatedBankEntry",
+        // A Mordatrone bank entry that is not read whole refuses the backup
+        // (BackupBankEntries); a Tarqatrone patch entry is skipped alone.
+        { "OverlongPatchEntry",
           [] (Entries& e, bool morda)
           {
-              if (morda)
-                  findEntry (e, "A")->setSize (100);   // header and part of the index
-              else
+              if (! morda)
                   for (auto& entry : e)
                       if (entry.first.startsWith ("A/05"))
                           entry.second = bytesOfSize (2787);   // longer than any patch
@@ -417,8 +417,8 @@ namespace
           true,
           [] (UnitBackupImage& good, UnitBackupImage& read, bool morda)
           {
-              EXPECT_EQ (read.banks[0].countPatches(), morda ? 0 : 127);
-              EXPECT_FALSE (read.banks[0].isFull());
+              EXPECT_EQ (read.banks[0].countPatches(), morda ? 128 : 127);
+              EXPECT_EQ (read.banks[0].isFull(), morda);
               expectSameSlots (good.banks[1], read.banks[1]);
           } },
         { "OversizedPhraseIsSkipped",

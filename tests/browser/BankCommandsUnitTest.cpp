@@ -8,6 +8,7 @@
 #include "link/unit/UnitOperations.h"
 #include "fakes/ScriptedBankDialogs.h"
 #include "sim/ConnectedUnit.h"
+#include "support/MordaBankBytes.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -210,4 +211,150 @@ TEST_P (BankCommandsOnUnit, BackupThatIsNotReadableIsRefusedBeforeAnythingIsSent
 
     EXPECT_EQ (requestsAfterSettling(), requestsBefore);
     EXPECT_EQ (theBackupImage().microTunings[0].length, 0u);
+}
+
+//==============================================================================
+namespace
+{
+/** Backup and Restore of Mordatrone banks whose patches carry extension blocks. */
+class MordaBlocksOnUnit : public BankCommandsOnUnit
+{
+protected:
+    /** A block over the 64 KiB the readers once kept, or a bank whose blocks
+        come to more than a bank file may hold; in bank A or multi bank M1. */
+    struct Case
+    {
+        const char* name;
+        bool multi;
+        std::function<uint32_t (int slot)> blocks;
+        bool kept;
+    };
+
+    static std::vector<Case> cases()
+    {
+        const auto largeBlockInSlot0 = [] (int slot) { return slot == 0 ? 102400u : 0u; };
+        const auto blocksOver = [] (int) { return 9000u; };
+        return { { "BankABlockOfAHundredKilobytes",  false, largeBlockInSlot0, true },
+                 { "BankAOverTheAllowance",          false, blocksOver,        false },
+                 { "MultiM1BlockOfAHundredKilobytes", true, largeBlockInSlot0, true },
+                 { "MultiM1OverTheAllowance",         true, blocksOver,        false } };
+    }
+
+    /** The unit's bank A (or multi bank M1 and its parts), slot by slot:
+        each slot's records as mordabytes::slotRecords lays them out. */
+    std::vector<std::vector<mordabytes::Bytes>> unitBank (bool multi)
+    {
+        const auto memory = unit->memory();
+        std::vector<std::vector<mordabytes::Bytes>> slots;
+
+        for (int slot = 0; slot < 128; ++slot)
+            slots.push_back (multi ? std::vector<mordabytes::Bytes> { memory.multis[0][(size_t) slot], memory.patches[8][(size_t) slot],
+                                                                     memory.patches[13][(size_t) slot] }
+                                   : std::vector<mordabytes::Bytes> { memory.patches[0][(size_t) slot] });
+
+        return slots;
+    }
+
+    static std::vector<std::vector<mordabytes::Bytes>> bankRecords (const Case& c)
+    {
+        std::vector<std::vector<mordabytes::Bytes>> slots;
+
+        for (int slot = 0; slot < 128; ++slot)
+            slots.push_back (mordabytes::slotRecords (c.multi, slot, c.blocks (slot)));
+
+        return slots;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (Models, MordaBlocksOnUnit, ::testing::Values (Model { "Mordatrone", 6 }),
+                          [] (const ::testing::TestParamInfo<Model>& info) { return std::string (info.param.name); });
+}
+
+// Restore sends every block a backup holds, whole; a backup with a bank over
+// the allowance is refused with a sentence and nothing is sent.
+TEST_P (MordaBlocksOnUnit, RestoreSendsEveryBlockOrRefusesTheBackupWithASentence)
+{
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto archive = mordabytes::backupWith (c.multi ? "M1" : "A", mordabytes::bankFile (c.multi, c.blocks));
+        const auto file = backupFolder.getChildFile (juce::String (c.name) + "." + extension());
+        ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+        const auto unitBefore = unitBank (c.multi);
+        const auto requestsBefore = requestsAfterSettling();
+
+        answer = file.getFullPathName();
+        texts.clear();
+        std::optional<bool> outcome;
+        restoreUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+
+        if (! c.kept)
+        {
+            const auto reason = "The backup file " + file.getFileName() + " holds " + (c.multi ? "multi bank M1" : "bank A")
+                              + ", which is larger than any bank file of its kind (more than "
+                              + (c.multi ? "3,444,253" : "1,705,501") + " bytes).";
+            EXPECT_EQ (texts, juce::StringArray (unreadableBackupText (file.getFileName(), reason)));
+            EXPECT_EQ (requestsAfterSettling(), requestsBefore);
+            EXPECT_TRUE (unitBank (c.multi) == unitBefore);
+            continue;
+        }
+
+        ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }));
+        EXPECT_TRUE (*outcome);
+        EXPECT_TRUE (unitBank (c.multi) == bankRecords (c)) << "every patch, its block included, as the backup holds it";
+    }
+}
+
+// A backup keeps every block the unit holds, byte for byte; a unit whose bank
+// is over the allowance is told of, and no file is written.
+TEST_P (MordaBlocksOnUnit, BackupKeepsEveryBlockOrSaysWhyNoFileIsWritten)
+{
+    const auto original = unit->memory();
+
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto records = bankRecords (c);
+        unit->withUnit ([&] (SimulatedInstrument& u)
+        {
+            u.memory = original;
+
+            for (int slot = 0; slot < 128; ++slot)
+            {
+                if (c.multi)
+                {
+                    u.memory.multis[0][(size_t) slot] = records[(size_t) slot][0];
+                    u.memory.patches[8][(size_t) slot] = records[(size_t) slot][1];
+                    u.memory.patches[13][(size_t) slot] = records[(size_t) slot][2];
+                }
+                else
+                {
+                    u.memory.patches[0][(size_t) slot] = records[(size_t) slot][0];
+                }
+            }
+
+            return 0;
+        });
+
+        const auto file = backupFolder.getChildFile (juce::String (c.name) + "." + extension());
+        answer = file.getFullPathName();
+        texts.clear();
+        std::optional<bool> outcome;
+        backupUnit (GetParam().model, [&outcome] (bool succeeded) { outcome = succeeded; });
+        ASSERT_TRUE (unit->runUntil ([&outcome] { return outcome.has_value(); }, 120000));
+
+        if (c.kept)
+        {
+            EXPECT_TRUE (*outcome);
+            const auto expected = mordabytes::bankFile (c.multi, c.blocks);
+            EXPECT_EQ (mordabytes::entryOf (file, c.multi ? "M1" : "A"), juce::MemoryBlock (expected.data(), expected.size()));
+            continue;
+        }
+
+        EXPECT_FALSE (*outcome);
+        EXPECT_EQ (texts, juce::StringArray (juce::String ("The backup file could not be written: ") + (c.multi ? "multi bank M1" : "bank A")
+                                             + " of the unit is larger than any bank file (more than "
+                                             + (c.multi ? "3,444,253" : "1,705,501") + " bytes), so no backup could hold it whole."));
+        EXPECT_FALSE (file.exists());
+    }
 }

@@ -2,6 +2,7 @@
 #include "link/protocol/ResponseCallbacks.h"
 #include "link/protocol/ResponseFactory.h"
 #include "link/protocol/ResponseMessages.h"
+#include "banks/files/UnitBackupImage.h"
 #include "banks/model/BankDatBase.h"
 #include "banks/state/StatusText.h"
 #include "support/LineScope.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -396,8 +398,8 @@ TEST_F (Completions, BackupIsWrittenOnlyOnSuccessAndAFailedWriteIsShown)
     bool writeSucceeds = true;
     setBackupArchiveWriter ([&] (UnitBackupImage&) { ++writes; return writeSucceeds; });
 
-    auto* image = reinterpret_cast<UnitBackupImage*> (&writes);   // never dereferenced here
-    ReqLeaveSlienceMsg leave (image);
+    auto image = std::make_unique<UnitBackupImage>();
+    ReqLeaveSlienceMsg leave (image.get());
     ASSERT_TRUE (leave.responseCallback);
 
     CommRespMessage fine (27, 0, {}), failed (27, 1, {});
@@ -412,6 +414,12 @@ TEST_F (Completions, BackupIsWrittenOnlyOnSuccessAndAFailedWriteIsShown)
     writeSucceeds = false;
     EXPECT_TRUE (leave.responseCallback (&fine));
     EXPECT_EQ (statusTexts, juce::StringArray (CompletionText::backupNotWritten));
+
+    // A write refused for what the image holds says why instead.
+    image->writeProblem = "The backup file could not be written: bank A is too large.";
+    statusTexts.clear();
+    EXPECT_TRUE (leave.responseCallback (&fine));
+    EXPECT_EQ (statusTexts, juce::StringArray (image->writeProblem));
 }
 
 TEST_F (Completions, LeaveRequestsAlwaysCarryACallback)
