@@ -21,8 +21,8 @@ PlatformError makePlatformError (PlatformErrorCode code, const std::string& devi
     {
         case PlatformErrorCode::none:         break;
         case PlatformErrorCode::notFound:     text = thing + " was not found. Check the USB cable and that the instrument is switched on."; break;
-        case PlatformErrorCode::noPermission: text = "You may not use the instrument's " + deviceNoun + ": install the udev rule and join the "
-                                                     + groupFor (deviceNoun) + " group (see the README)."; break;
+        case PlatformErrorCode::noPermission: text = "You may not use the instrument's " + deviceNoun + ": install the udev rule, join the "
+                                                     + groupFor (deviceNoun) + " group and log in again (see the README)."; break;
         case PlatformErrorCode::busy:         text = thing + " is in use by another program."; break;
         case PlatformErrorCode::unsupported:  text = thing + " does not accept the instrument's settings. Check that the right device is connected."; break;
         case PlatformErrorCode::notOpen:      text = thing + " is not open. Connect to the instrument first."; break;

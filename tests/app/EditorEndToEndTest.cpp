@@ -257,7 +257,7 @@ protected:
 TEST_F (EditorWithClosedPort, TheStatusLineSaysWhyTheFoundUnitIsNotConnected)
 {
     const juce::String expected ("Mordatrone not detected! You may not use the instrument's port: "
-                                 "install the udev rule and join the dialout group (see the README).");
+                                 "install the udev rule, join the dialout group and log in again (see the README).");
     auto& statusLine = editor->getStatusLine();
 
     // On its own at start-up, then on CONNECT and on REFRESH.

@@ -375,7 +375,7 @@ TEST_F (Detection, AFoundPortThatWillNotOpenIsNamedWithTheNotDetectedText)
     };
     const Case cases[] = {
         { "a node the user may not open", Obstacle::noPermission,
-          "Mordatrone not detected! You may not use the instrument's port: install the udev rule and join the dialout group (see the README)." },
+          "Mordatrone not detected! You may not use the instrument's port: install the udev rule, join the dialout group and log in again (see the README)." },
         { "a port another program holds", Obstacle::heldByAnotherProgram,
           "Mordatrone not detected! The instrument's port is in use by another program." },
         { "a listed port without its node", Obstacle::noNode, "Mordatrone not detected!" },

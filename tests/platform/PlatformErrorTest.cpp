@@ -16,9 +16,9 @@ TEST (PlatformError, ARefusedOpenSaysWhatWouldLetTheUserIn)
     };
     const Case cases[] = {
         { EACCES, "port", PlatformErrorCode::noPermission,
-          "You may not use the instrument's port: install the udev rule and join the dialout group (see the README)." },
+          "You may not use the instrument's port: install the udev rule, join the dialout group and log in again (see the README)." },
         { EPERM, "USB device", PlatformErrorCode::noPermission,
-          "You may not use the instrument's USB device: install the udev rule and join the plugdev group (see the README)." },
+          "You may not use the instrument's USB device: install the udev rule, join the plugdev group and log in again (see the README)." },
         { EBUSY, "port", PlatformErrorCode::busy, "The instrument's port is in use by another program." },
         { EWOULDBLOCK, "port", PlatformErrorCode::busy, "The instrument's port is in use by another program." },
     };
