@@ -3,6 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+namespace
+{
+// The serial ports belong to dialout, the update mode's USB device to plugdev (the udev rule's groups).
+std::string groupFor (const std::string& deviceNoun)
+{
+    return deviceNoun == "port" ? "dialout" : "plugdev";
+}
+}
+
 PlatformError makePlatformError (PlatformErrorCode code, const std::string& deviceNoun, const std::string& detail)
 {
     const auto thing = "The instrument's " + deviceNoun;
@@ -12,8 +21,9 @@ PlatformError makePlatformError (PlatformErrorCode code, const std::string& devi
     {
         case PlatformErrorCode::none:         break;
         case PlatformErrorCode::notFound:     text = thing + " was not found. Check the USB cable and that the instrument is switched on."; break;
-        case PlatformErrorCode::noPermission: text = "You may not use the instrument's " + deviceNoun + ". Install the udev rule and join the dialout group, as the README says, then log in again."; break;
-        case PlatformErrorCode::busy:         text = thing + " is in use by another program. Close that program and try again."; break;
+        case PlatformErrorCode::noPermission: text = "You may not use the instrument's " + deviceNoun + ": install the udev rule, join the "
+                                                     + groupFor (deviceNoun) + " group and log in again (see the README)."; break;
+        case PlatformErrorCode::busy:         text = thing + " is in use by another program."; break;
         case PlatformErrorCode::unsupported:  text = thing + " does not accept the instrument's settings. Check that the right device is connected."; break;
         case PlatformErrorCode::notOpen:      text = thing + " is not open. Connect to the instrument first."; break;
         case PlatformErrorCode::deviceGone:   text = "The instrument was disconnected. Check the USB cable and connect again."; break;

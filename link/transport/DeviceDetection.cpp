@@ -29,8 +29,17 @@ std::vector<LineDevice> filterLineDevices (const juce::StringArray& names)
     return devices;
 }
 
+namespace
+{
+// The first found port that this scan could not open, and why: the reason
+// goes with the not-detected text, since an absent unit is not the cause.
+// Message thread only.
+PlatformError refusedPort;
+}
+
 void endDeviceScan()
 {
+    refusedPort = {};
     g_autoConnect = false;
     g_midiScanIndex = 0;
     g_cdcScanIndex = 0;
@@ -41,6 +50,7 @@ void autoConnect()
     g_midiScanIndex = 0;
     g_cdcScanIndex = 0;
     g_autoConnect = true;
+    refusedPort = {};
 
     if (LinePolicy::current().transport() == LinePolicy::Transport::midi)
     {
@@ -71,6 +81,12 @@ bool tryNextSerialPort (MidiDeviceBase& link)
             g_cdcScanIndex = (int) position + 1;
             return true;
         }
+
+        // A port gone since it was listed is as good as absent.
+        const auto& failure = link.getSerialOpenFailure();
+        if (refusedPort.code == PlatformErrorCode::none
+            && failure.code != PlatformErrorCode::none && failure.code != PlatformErrorCode::notFound)
+            refusedPort = failure;
     }
 
     return false;
@@ -114,10 +130,16 @@ bool detectNextDevice()
         if (serial ? tryNextSerialPort (*link) : tryNextMidiPair (*link))
             return true;
 
+    const auto refusal = refusedPort;
     endDeviceScan();
     disconnectAndReset();
     static const char* const notDetected[2] { DeviceNames::tarqaNotDetectedText, DeviceNames::mordaNotDetectedText };
-    postStatusText (line.pick (notDetected));
+    juce::String text (line.pick (notDetected));
+
+    if (refusal.code != PlatformErrorCode::none)
+        text << " " << juce::String (refusal.userText);
+
+    postStatusText (text);
     return false;
 }
 

@@ -58,7 +58,8 @@ void autoConnect();
 /** Tries the next candidates of the running scan: true when one opened and
     was asked for its model. When none is left the scan ends: the link is
     reset and "Tarqatrone not detected!" (or "Mordatrone not detected!") is
-    shown. Message thread. */
+    shown, followed by the reason when a serial port of the unit was found
+    but could not be opened (no permission, in use). Message thread. */
 bool detectNextDevice();
 
 /** Clears the scan flag and both positions (a unit answered, or the user chose). */

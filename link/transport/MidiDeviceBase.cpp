@@ -159,10 +159,12 @@ bool MidiDeviceBase::connectCdc (CdcPortInfo portInfo)
     {
         // The old port is closed by now: its record must not make the link look open.
         connectedPort.reset();
-        SynthLog ("%s: %s\n", "MidiDeviceBase::connectCdc", port->getLastError().detail.c_str());
+        serialOpenFailure = port->getLastError();
+        SynthLog ("%s: %s\n", "MidiDeviceBase::connectCdc", serialOpenFailure.detail.c_str());
         return false;
     }
 
+    serialOpenFailure = {};
     connectedPort = std::make_unique<CdcPortInfo> (std::move (portInfo));
     queue.sliceSize = SysExMessageQueue::serialSliceSize;
     queue.stopped = false;

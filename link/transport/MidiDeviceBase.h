@@ -69,6 +69,10 @@ public:
         False when the port does not open: then no connection stands. */
     bool connectCdc (CdcPortInfo portInfo);
 
+    /** Why the last connectCdc could not open its port (code none when it
+        opened), for telling the user what keeps a found unit out. */
+    const PlatformError& getSerialOpenFailure() const noexcept { return serialOpenFailure; }
+
     /** Closes both transports, whatever the current one. */
     void closePorts();
 
@@ -126,6 +130,7 @@ private:
 
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<CdcPortInfo> connectedPort;
+    PlatformError serialOpenFailure;        // message thread, like connectCdc
     std::atomic<uint32_t> serialConnection { 0 };
 
     std::unique_ptr<CDCReadThreadJob> readJob;

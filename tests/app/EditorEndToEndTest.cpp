@@ -10,16 +10,21 @@
 #include "sim/InProcessInstrumentLink.h"
 #include "sim/PtyInstrumentPort.h"
 #include "support/Artefacts.h"
+#include "support/FileModesObeyed.h"
 
 #include "support/LineScope.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/NameWindowTesting.h"
+#include "support/Pixels.h"
+#include "support/ScopedEnvironment.h"
 #include "browser/gui/PanePictures.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -201,3 +206,90 @@ TEST_P (EditorWithUnit, RenamingAUnitPatchToTheNameItHasSendsNothing)
 
 INSTANTIATE_TEST_SUITE_P (Lines, EditorWithUnit, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? "MordatroneOverSerial" : "TarqatroneOverMidi"; });
+
+namespace
+{
+/** The Mordatrone line, its unit behind a pseudo-terminal that the moved
+    sysfs tree lists as its USB serial port, and the port's node closed to
+    this user (mode 0000): a user outside the dialout group, before the udev
+    rule is installed. */
+class EditorWithClosedPort : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        selectLine (true);
+        setCdcPortSource (nullptr);
+        resetSettings();
+        setLastSizeFactor (100);
+        setLastSelectUI ("MORDATRONE");
+        ASSERT_TRUE (saveSettings());
+
+        ASSERT_TRUE (unit.isOpen());
+        const auto node = juce::String (unit.getDevicePath()).fromFirstOccurrenceOf ("/dev/", false, false);
+        sysfs.addUsbTty ("ttyACM0", "0a67", "5023", "1-1", "MORDATRONE", node);
+        ASSERT_EQ (::chmod (unit.getDevicePath().c_str(), 0), 0);
+        asNormalUser.emplace();
+
+        MidiDeviceBase::Options options;
+        options.midi = std::make_shared<FakeMidiBackend>();
+        editor = std::make_unique<TarqatroneManagerGui> (options);
+        editor->setSize (1440, 900);
+    }
+
+    void TearDown() override
+    {
+        editor = nullptr;
+        asNormalUser.reset();
+        selectLine (false);
+        resetSettings();
+        saveSettings();
+    }
+
+    PtyInstrumentPort unit { 5 };
+    FakeSysfs sysfs;
+    ScopedEnvironment sysfsRoot { "ORVEK_SYSFS_ROOT", sysfs.path().c_str() };
+    std::optional<FileModesObeyed> asNormalUser;
+    std::unique_ptr<TarqatroneManagerGui> editor;
+};
+}
+
+TEST_F (EditorWithClosedPort, TheStatusLineSaysWhyTheFoundUnitIsNotConnected)
+{
+    const juce::String expected ("Mordatrone not detected! You may not use the instrument's port: "
+                                 "install the udev rule, join the dialout group and log in again (see the README).");
+    auto& statusLine = editor->getStatusLine();
+
+    // On its own at start-up, then on CONNECT and on REFRESH.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return statusLine.getText() == expected; })) << statusLine.getText();
+
+    const std::pair<const char*, std::function<void()>> clicks[] = {
+        { "CONNECT", [&] { auto& panel = editor->getConnectPanel(); panel.mouseDown (leftMouseEvent (panel, { 74.0f, 48.0f })); } },
+        { "REFRESH", [&] { editor->getToolbar()->getButton (Toolbar::refresh)->triggerClick(); } },
+    };
+
+    for (const auto& [what, click] : clicks)
+    {
+        statusLine.showText ({});
+        click();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return statusLine.getText() == expected; })) << what << ": " << statusLine.getText();
+    }
+
+    EXPECT_EQ (g_connectedDeviceType, -1);
+    EXPECT_EQ (unit.withInstrument ([] (SimulatedInstrument& u) { return u.requests.size(); }), 0u);
+
+    // On screen the sentence is whole: its ink is as wide as the text set in
+    // the line's font (not squeezed, not cut short), with room to spare.
+    const auto picture = editor->createComponentSnapshot (statusLine.getBoundsInParent(), true, 1.0f);
+    saveTestArtefact (picture, "status-line-port-closed");
+    const auto ink = pixels::bounds (picture, picture.getBounds(), pixels::near (juce::Colour (0xffb69234), 60));
+    EXPECT_NEAR ((float) ink.getWidth(), statusLine.getFont().getStringWidthFloat (expected), 6.0f);
+    EXPECT_LT (ink.getRight(), picture.getWidth() * 3 / 4);
+
+    // Once the user may open it, the same CONNECT finds the unit.
+    asNormalUser.reset();
+    ASSERT_EQ (::chmod (unit.getDevicePath().c_str(), 0600), 0);
+    auto& panel = editor->getConnectPanel();
+    panel.mouseDown (leftMouseEvent (panel, { 74.0f, 48.0f }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return g_connectedDeviceType == 5; })) << statusLine.getText();
+}

@@ -10,11 +10,14 @@
 #include "platform/SerialPortTermios.h"
 #include "platform/SysfsCdcPortSource.h"
 #include "sim/PtyInstrumentPort.h"
+#include "support/FileModesObeyed.h"
 #include "support/LineScope.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -221,7 +224,7 @@ TEST_F (Detection, EndsWithTheTextWhenNoCandidateIsLeft)
         g_midiScanIndex = c.startIndex;
         EXPECT_FALSE (detectNextDevice()) << c.what;
 
-        EXPECT_EQ (bench.statusTexts, juce::StringArray (c.text)) << c.what;
+        EXPECT_EQ (bench.statusTexts.joinIntoString (" | ").toStdString(), c.text) << c.what;
         EXPECT_EQ (g_connectedDeviceType, -1) << c.what;
         EXPECT_FALSE (link->isOpen()) << c.what;
         EXPECT_TRUE (scanIsOver()) << c.what;
@@ -358,4 +361,92 @@ TEST_F (Detection, FindsTheSerialUnitByItsIds)
         << "a port of another vendor is not tried";
 
     link->closePorts();
+}
+
+TEST_F (Detection, AFoundPortThatWillNotOpenIsNamedWithTheNotDetectedText)
+{
+    // Each case: the unit's port as the system lists it, and what keeps it out.
+    enum class Obstacle { noPermission, heldByAnotherProgram, noNode };
+    struct Case
+    {
+        const char* what;
+        Obstacle obstacle;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "a node the user may not open", Obstacle::noPermission,
+          "Mordatrone not detected! You may not use the instrument's port: install the udev rule, join the dialout group and log in again (see the README)." },
+        { "a port another program holds", Obstacle::heldByAnotherProgram,
+          "Mordatrone not detected! The instrument's port is in use by another program." },
+        { "a listed port without its node", Obstacle::noNode, "Mordatrone not detected!" },
+    };
+
+    selectLine (true);
+    link->setTransport (MidiDeviceBase::serialTransport);
+
+    for (const auto& c : cases)
+    {
+        PtyInstrumentPort unit (5);
+        ASSERT_TRUE (unit.isOpen());
+        const auto node = c.obstacle == Obstacle::noNode ? std::string ("/nonexistent/ttyACM0") : unit.getDevicePath();
+
+        FakeSysfs sysfs;
+        sysfs.addUsbTty ("ttyACM0", "0a67", "5023", "1-1", node);
+        setCdcPortSource (sysfs.source());
+
+        SerialPortTermios otherProgram;
+        std::optional<FileModesObeyed> asNormalUser;
+
+        if (c.obstacle == Obstacle::heldByAnotherProgram)
+        {
+            otherProgram.setPortName (node);
+            ASSERT_TRUE (otherProgram.open()) << c.what;
+        }
+        else if (c.obstacle == Obstacle::noPermission)
+        {
+            ASSERT_EQ (::chmod (node.c_str(), 0), 0) << c.what;
+            asNormalUser.emplace();
+        }
+
+        bench.statusTexts.clear();
+        autoConnect();
+        ASSERT_TRUE (runUntilConnectedOrOver()) << c.what;
+
+        EXPECT_EQ (bench.statusTexts.joinIntoString (" | ").toStdString(), c.text) << c.what;
+        EXPECT_EQ (g_connectedDeviceType, -1) << c.what;
+        EXPECT_FALSE (link->isOpen()) << c.what;
+        EXPECT_TRUE (scanIsOver()) << c.what;
+        EXPECT_EQ (unit.withInstrument ([] (SimulatedInstrument& u) { return u.requests.size(); }), 0u) << c.what;
+    }
+}
+
+TEST_F (Detection, APortThatWillNotOpenDoesNotStopTheScan)
+{
+    PtyInstrumentPort refused (5);
+    PtyInstrumentPort unit (6);
+    ASSERT_TRUE (refused.isOpen() && unit.isOpen());
+
+    FakeSysfs sysfs;
+    sysfs.addUsbTty ("ttyACM0", "0a67", "5023", "1-1", refused.getDevicePath());
+    sysfs.addUsbTty ("ttyACM1", "0a67", "5023", "1-2", unit.getDevicePath());
+    setCdcPortSource (sysfs.source());
+    ASSERT_EQ (::chmod (refused.getDevicePath().c_str(), 0), 0);
+    FileModesObeyed asNormalUser;
+
+    selectLine (true);
+    link->setTransport (MidiDeviceBase::serialTransport);
+    bool settled = true;
+    bench.deliver = [&] { settled = settled && waitForSerialLineToSettle (*serialPort, { &unit }); };
+
+    autoConnect();
+    ASSERT_TRUE (runUntilConnectedOrOver (20000));
+    EXPECT_TRUE (settled);
+    EXPECT_EQ (models, std::vector<int> { 6 });
+    EXPECT_TRUE (bench.statusTexts.isEmpty()) << bench.statusTexts.joinIntoString (" | ");
+
+    // The next scan that finds nothing does not bring back the last one's refusal.
+    link->closePorts();
+    setCdcPortSource (std::make_shared<SysfsCdcPortSource> ("/nonexistent-sysfs"));
+    autoConnect();
+    EXPECT_EQ (bench.statusTexts, juce::StringArray ("Mordatrone not detected!"));
 }
