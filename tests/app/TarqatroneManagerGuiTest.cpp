@@ -594,17 +594,7 @@ TEST_F (EditorFixture, ABoxClosedWithAClickOnOkLeavesNoPictureBehind)
 {
     startWith (100);
     const auto window = openWindow();
-
-    // The window as it shows, once it has settled.
-    const auto windowArea = window->getScreenBounds();
-    juce::Image before;
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-    {
-        auto now = onScreen (windowArea);
-        const auto settled = before.isValid() && shareAlike (before, now) == 1.0f;
-        before = now;
-        return settled;
-    }));
+    pumpMessages();
 
     // Export, and a chooser that answers a path it cannot use: a box says why.
     {
@@ -620,22 +610,26 @@ TEST_F (EditorFixture, ABoxClosedWithAClickOnOkLeavesNoPictureBehind)
     }));
     EXPECT_TRUE (box->getDescription().contains ("relative path")) << box->getDescription();
 
-    const auto boxArea = box->getScreenBounds();
-    const auto behindBox = before.getClippedImage (boxArea - windowArea.getPosition());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) < 0.5f; })) << "the box never showed";
-    saveTestArtefact (onScreen (windowArea), "box-refusal-open");
-
     juce::Button* ok = nullptr;
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "OK")
             ok = button;
     ASSERT_NE (ok, nullptr);
 
+    // The box on the screen as it is drawn with the pointer on OK. Other
+    // tests' windows may pass over it meanwhile, so what is checked is only
+    // whether this picture is there.
+    peerinput::moveOnto (*ok);
+    const auto boxArea = box->getScreenBounds();
+    const auto drawn = box->createComponentSnapshot (box->getLocalBounds());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), drawn) > 0.9f; })) << "the box never showed";
+    saveTestArtefact (onScreen (window->getScreenBounds()), "box-refusal-open");
+
     // Clicked, with the pointer left where the OK button was.
     juce::Component::SafePointer<juce::AlertWindow> closing (box);
     peerinput::click (*ok);
     ASSERT_TRUE (pumpMessagesUntil ([&closing] { return closing == nullptr; }));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), behindBox) > 0.99f; }, 5000))
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), drawn) < 0.5f; }, 5000))
         << "the box's picture stayed on the screen";
-    saveTestArtefact (onScreen (windowArea), "box-refusal-closed-by-click");
+    saveTestArtefact (onScreen (window->getScreenBounds()), "box-refusal-closed-by-click");
 }
