@@ -65,6 +65,11 @@ juce::String shortened (const juce::String& path)
 FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String& title, const juce::String& patterns,
                                                    const juce::File& start)
 {
+    if (aChooserIsOpen)
+        return {};
+
+    const juce::ScopedValueSetter<bool> open (aChooserIsOpen, true);
+
     DesktopFileChooser::Request request;
     request.mode = mode;
     request.title = title;
@@ -72,11 +77,6 @@ FileChooserDialog::Result FileChooserDialog::show (Mode mode, const juce::String
     request.patterns = patterns;
     request.warnAboutOverwrite = mode == Mode::saveFile;
     request.parentWindow = activeWindow();
-
-    if (aChooserIsOpen)
-        return {};
-
-    const juce::ScopedValueSetter<bool> open (aChooserIsOpen, true);
 
     // The modal state ends when the chooser's answer arrives, or when the
     // program quits meanwhile; the chooser goes before what its answer reaches.
