@@ -3,10 +3,6 @@
 
 namespace
 {
-// Nothing tells of a new window; a look this often finds each one shown long
-// enough to be read, and the pointer reaching a window finds it at once.
-constexpr int lookForWindowsMs = 40;
-
 /** Once the window is off the display: what it uncovered repaints then. */
 void repaintOnceGone (juce::Rectangle<int> screenArea)
 {
@@ -16,21 +12,24 @@ void repaintOnceGone (juce::Rectangle<int> screenArea)
 
 RepaintBehindClosedWindows::RepaintBehindClosedWindows()
 {
+    // Nothing tells of a new window. A box or dialog takes the keyboard focus
+    // as it shows, and one that did not is closed with a click, which the
+    // pointer reaching it announces first.
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     watchNewWindows();
-    startTimer (lookForWindowsMs);
 }
 
 RepaintBehindClosedWindows::~RepaintBehindClosedWindows()
 {
-    stopTimer();
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* window : watched)
         window->removeComponentListener (this);
 }
 
-void RepaintBehindClosedWindows::timerCallback()                        { watchNewWindows(); }
+void RepaintBehindClosedWindows::globalFocusChanged (juce::Component*)  { watchNewWindows(); }
 void RepaintBehindClosedWindows::mouseEnter (const juce::MouseEvent&)   { watchNewWindows(); }
 void RepaintBehindClosedWindows::mouseMove (const juce::MouseEvent&)    { watchNewWindows(); }
 void RepaintBehindClosedWindows::mouseDown (const juce::MouseEvent&)    { watchNewWindows(); }

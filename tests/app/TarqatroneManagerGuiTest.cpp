@@ -633,3 +633,31 @@ TEST_F (EditorFixture, ABoxClosedWithAClickOnOkLeavesNoPictureBehind)
         << "the box's picture stayed on the screen";
     saveTestArtefact (onScreen (window->getScreenBounds()), "box-refusal-closed-by-click");
 }
+
+TEST_F (EditorFixture, ABoxClosedByTheProgramWithThePointerNeverOnItLeavesNoPictureBehind)
+{
+    startWith (100);
+    const auto window = openWindow();
+    pumpMessages();
+
+    // A box that shows and goes without any input in it: what is known of it
+    // is only that it took the keyboard focus as it showed.
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Message", "Closed by the program.");
+
+    juce::Component::SafePointer<juce::Component> box;
+    ASSERT_TRUE (pumpMessagesUntil ([&box]
+    {
+        box = juce::Component::getCurrentlyModalComponent();
+        return box != nullptr;
+    }));
+
+    const auto boxArea = box->getScreenBounds();
+    const auto drawn = box->createComponentSnapshot (box->getLocalBounds());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), drawn) > 0.9f; })) << "the box never showed";
+
+    box->exitModalState (0);
+    ASSERT_TRUE (pumpMessagesUntil ([&box] { return box == nullptr; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return shareAlike (onScreen (boxArea), drawn) < 0.5f; }, 5000))
+        << "the box's picture stayed on the screen";
+    saveTestArtefact (onScreen (window->getScreenBounds()), "box-closed-by-the-program");
+}
