@@ -130,8 +130,13 @@ juce::String mordaBankProblem (const void* bytes, size_t size, bool isMulti)
         if (image.takesEntry (i) && ! image.holdsEntry (i))
             return cutShort;
 
-    if (! image.extensionsFit (image.entriesToRead()))
+    const auto entries = image.entriesToRead();
+
+    if (! image.extensionsFit (entries))
         return "is damaged (its patches share their extension blocks)";
+
+    if (! image.bankFits (entries))
+        return "is damaged (its patches share their bytes)";
 
     return {};
 }

@@ -134,6 +134,24 @@ bool MordaBankImage::extensionsFit (const std::array<int, 128>& entries) const n
     return totalBytes <= dataSize - headerBytes - (juce::int64) count * entryBytes;
 }
 
+bool MordaBankImage::bankFits (const std::array<int, 128>& entries) const noexcept
+{
+    juce::int64 totalBytes = headerBytes;
+
+    for (auto i : entries)
+    {
+        if (i < 0)
+            continue;
+
+        totalBytes += entryBytes;
+
+        for (int r = 0; r < recordsPerEntry(); ++r)
+            totalBytes += indexField (i, 2 + 2 * r);
+    }
+
+    return totalBytes <= (multi ? maxMultiBankBytes : maxSingleBankBytes);
+}
+
 std::atomic<juce::int64> MordaBankImage::recordsTaken { 0 };
 std::atomic<juce::int64> MordaBankImage::extensionBytesRead { 0 };
 

@@ -103,6 +103,12 @@ public:
         never keeps more extension bytes than the file holds. */
     bool extensionsFit (const std::array<int, 128>& entries) const noexcept;
 
+    /** True when the bank those entries make, written again, is no larger
+        than a bank file of the kind. For a file whose records do not overlap
+        it is never larger than the file; one whose patches share their bytes
+        could be read into a bank that no save or backup can write back. */
+    bool bankFits (const std::array<int, 128>& entries) const noexcept;
+
     /** The extension bytes a record of this length carries: what follows the
         patch beyond the block's header. */
     static juce::int64 extensionBytesIn (juce::int64 recordLength) noexcept;
@@ -144,7 +150,8 @@ private:
     emptied: fill (slot, image, entry) is called for the entry to read of
     every slot (MordaBankImage::entriesToRead), and factoryFlag is set from
     the header. 0 when the file was read; -1, with nothing filled, when its
-    header or index is refused or its patches would share extension bytes. */
+    header or index is refused or its patches would share extension bytes
+    (or, with their patch bytes, make a bank larger than a bank file). */
 template <class Fill>
 int readMordaBankFile (juce::InputStream& in, bool isMulti, uint8_t& factoryFlag, Fill&& fill)
 {
@@ -155,7 +162,7 @@ int readMordaBankFile (juce::InputStream& in, bool isMulti, uint8_t& factoryFlag
 
     const auto entries = image.entriesToRead();
 
-    if (! image.extensionsFit (entries))
+    if (! image.extensionsFit (entries) || ! image.bankFits (entries))
         return -1;
 
     for (int slot = 0; slot < (int) entries.size(); ++slot)

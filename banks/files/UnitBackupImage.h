@@ -55,7 +55,10 @@ public:
         no entry of a backup of this line but entries of another kind (the
         other line's banks, a bank file) or nothing of a backup at all, its
         favourites cannot be read (a restore would wipe the instrument's
-        list), or an entry that is read is damaged. The image is reset again
+        list), an entry that is read is damaged, or a bank entry of the
+        Mordatrone line is not one a bank file of its kind could be (larger
+        than any, cut short): a restore would leave that bank of the unit as
+        it was without a word. The image is reset again
         on false, so nothing half-read is ever used.
         checked: the archive whose entries are checked as they are read, if
         any (see readZipEntryLimited). */

@@ -427,6 +427,17 @@ TEST_F (IncompleteBankFile, DamagedShapesOpenReadOnlyWithWhatIsWrong)
     const auto sharedBlocks = hostile::sharedExtensionMordaBank (false, 60000);
     const juce::MemoryBlock tooLarge (MordaBankFormat::maxSingleBankBytes + 1, true);
 
+    // One patch with a block of 1.6 MB, every other slot's entry on its patch
+    // bytes: read, it would be a bank larger than any bank file.
+    auto sharedPatches = hostile::mordaBankHeader (false, 128);
+
+    for (int32_t slot = 0; slot < 128; ++slot)
+        for (auto field : { slot, 0, slot == 0 ? 5120 + 1600000 : 5120 })
+            hostile::appendInt32LE (sharedPatches, field);
+
+    const auto bigRecord = hostile::largeMordaRecord (1600000);
+    sharedPatches.insert (sharedPatches.end(), bigRecord.begin(), bigRecord.end());
+
     // The end record pointing into the first patch's bytes, where no directory begins.
     auto misplacedDirectory = tarqaSingle;
     static_cast<uint8_t*> (misplacedDirectory.getData())[misplacedDirectory.getSize() - 22 + 16] = 100;
@@ -447,6 +458,8 @@ TEST_F (IncompleteBankFile, DamagedShapesOpenReadOnlyWithWhatIsWrong)
           withIndexEntry (mordaMulti, { 4, 0, 256, 0, 5120, 99999999, 5120 }), "is cut short or damaged" },
         { Kind::mordaSingle, "PatchesSharingTheirExtensionBlocks", juce::MemoryBlock (sharedBlocks.data(), sharedBlocks.size()),
           "is damaged (its patches share their extension blocks)" },
+        { Kind::mordaSingle, "PatchesSharingTheirBytesBeyondABank", juce::MemoryBlock (sharedPatches.data(), sharedPatches.size()),
+          "is damaged (its patches share their bytes)" },
         { Kind::mordaSingle, "LargerThanAnyBank", tooLarge, "is larger than any bank file of its kind (more than 1,705,501 bytes)" },
     };
 

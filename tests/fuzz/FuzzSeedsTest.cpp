@@ -226,9 +226,15 @@ void expectHostileSeedHandled (const std::string& target, const Seed& seed, cons
         auto image = std::make_unique<UnitBackupImage>();
         const bool read = openpaths::openBackup (*image, file, morda);
 
-        // Unreadable favourites refuse the backup; banks whose blocks overlap are read as empty banks.
-        EXPECT_EQ (read, seed.name == "shared_extension");
+        // Unreadable favourites refuse the backup, and so does a bank whose
+        // patches share their blocks: a restore would leave it as it was.
+        EXPECT_FALSE (read);
         EXPECT_EQ (holdings (*image), 0);
+
+        if (seed.name == "shared_extension")
+        {
+            EXPECT_TRUE (image->damageText.contains ("share their extension blocks")) << image->damageText;
+        }
     }
     else if (target == "favourites")
     {

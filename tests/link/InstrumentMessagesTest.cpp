@@ -461,4 +461,10 @@ TEST_F (Completions, BankIsSavedAfterLeaveAndAFailedSaveIsShown)
     bank.result = -1;
     EXPECT_TRUE (leave.responseCallback (&fine)) << "the sequence is over either way";
     EXPECT_EQ (statusTexts, juce::StringArray (CompletionText::bankNotSaved));
+
+    // A save refused for the bank's size (a copy from the unit) says so.
+    bank.setSaveProblem ("Save failed. The bank x.Mordatrone would be too large.");
+    statusTexts.clear();
+    EXPECT_TRUE (leave.responseCallback (&fine));
+    EXPECT_EQ (statusTexts, juce::StringArray (bank.getSaveProblem()));
 }
